@@ -1,0 +1,130 @@
+// Kernel stand-ins: temporary folder, host name and process creation.
+#include "standin.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+thread_local DWORD last_error = NO_ERROR;
+
+DWORD error_from_errno(int error) {
+    switch (error) {
+        case ENOENT: case ENOTDIR: return ERROR_FILE_NOT_FOUND;
+        case EACCES: case EPERM: return ERROR_ACCESS_DENIED;
+        case ENOEXEC: return ERROR_BAD_FORMAT;
+        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+        default: return ERROR_INVALID_PARAMETER;
+    }
+}
+
+// Copies text and its NUL into buffer when it fits: the length; else the size needed, NUL included.
+DWORD copy_if_fits(const std::string& text, char* buffer, DWORD size) {
+    if (buffer == nullptr || text.size() >= size) return static_cast<DWORD>(text.size() + 1);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<DWORD>(text.size());
+}
+
+bool is_executable_file(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// The program named by a bare token, looked up in PATH's absolute folders only: a relative
+// or empty entry would mean the current folder.
+bool find_on_path(const std::string& name, std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        if (!folder.empty() && folder[0] == '/' && is_executable_file(folder + "/" + name)) {
+            program = folder + "/" + name;
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+DWORD GetTempPathA(DWORD size, LPSTR buffer) {
+    std::string folder = "/tmp";
+    for (const char* variable : {"TMPDIR", "TMP", "TEMP"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0') {
+            folder = value;
+            break;
+        }
+    }
+    if (folder.back() != '/') folder += '/';
+    return copy_if_fits(folder, buffer, size);
+}
+
+BOOL GetComputerNameA(LPSTR buffer, DWORD* size) {
+    if (buffer == nullptr || size == nullptr) {
+        last_error = ERROR_INVALID_PARAMETER;
+        return FALSE;
+    }
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) {
+        last_error = error_from_errno(errno);
+        return FALSE;
+    }
+    DWORD length = copy_if_fits(name, buffer, *size);
+    if (length >= *size) {
+        *size = length;
+        last_error = ERROR_BUFFER_OVERFLOW;
+        return FALSE;
+    }
+    *size = length;
+    return TRUE;
+}
+
+UINT GetSystemDirectoryA(LPSTR, UINT) {
+    last_error = ERROR_PATH_NOT_FOUND;
+    return 0;
+}
+
+BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line, void*, void*, BOOL, DWORD, void*,
+                    LPCSTR, STARTUPINFOA*, PROCESS_INFORMATION* process_information) {
+    if (command_line == nullptr || process_information == nullptr) {
+        last_error = ERROR_INVALID_PARAMETER;
+        return FALSE;
+    }
+    std::string line = command_line;
+    std::size_t blank = line.find(' ');
+    std::string token = line.substr(0, blank);
+    std::string program = application_name != nullptr ? application_name : token;
+    if (application_name == nullptr && token.find('/') == std::string::npos && !find_on_path(token, program)) {
+        last_error = ERROR_FILE_NOT_FOUND;
+        return FALSE;
+    }
+    std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
+    char* arguments[] = {&token[0], blank == std::string::npos ? nullptr : &argument[0], nullptr};
+    pid_t child = 0;
+    int error = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ);
+    if (error != 0) {
+        last_error = error_from_errno(error);
+        return FALSE;
+    }
+    process_information->hProcess = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(child));
+    process_information->hThread = process_information->hProcess;
+    process_information->dwProcessId = static_cast<DWORD>(child);
+    process_information->dwThreadId = static_cast<DWORD>(child);
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE) { return TRUE; }
+
+DWORD GetLastError() { return last_error; }

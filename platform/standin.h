@@ -1,0 +1,104 @@
+// Stand-ins for the Win32 and C-runtime calls that Linux lacks. Each keeps the Windows
+// contract its callers rely on: argument order, buffer sizes, return values, error codes.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+typedef int BOOL;
+typedef unsigned char BYTE;
+typedef std::uint32_t DWORD;
+typedef std::uint32_t UINT;
+typedef std::uint32_t ULONG;
+typedef void* HANDLE;
+typedef char* LPSTR;
+typedef const char* LPCSTR;
+typedef int errno_t;
+
+#define FALSE 0
+#define TRUE 1
+#define MAX_PATH 260
+
+#define NO_ERROR 0
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_BAD_FORMAT 11
+#define ERROR_NOT_SUPPORTED 50
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_BUFFER_OVERFLOW 111
+#define ERROR_NO_DATA 232
+
+// One adapter of the table GetAdaptersInfo fills: a chain of records in the caller's buffer.
+struct IP_ADAPTER_INFO {
+    IP_ADAPTER_INFO* Next;       // the following record, null after the last
+    char Description[132];       // NUL-terminated; on Linux the interface's name
+    UINT AddressLength;          // bytes of Address in use, 0 to 8
+    BYTE Address[8];             // the hardware address
+};
+
+struct STARTUPINFOA {
+    DWORD cb;                    // the record's size
+    DWORD dwFlags;
+    unsigned short wShowWindow;
+};
+
+struct PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+};
+
+// --- Kernel ---
+
+// Writes the temporary folder (TMPDIR, TMP, TEMP, else /tmp) ending in '/' and returns its length;
+// when size is too small returns the size needed, terminating NUL included; 0 on failure.
+DWORD GetTempPathA(DWORD size, LPSTR buffer);
+
+// Writes the host name and sets *size to its length; FALSE (ERROR_BUFFER_OVERFLOW, *size = room
+// needed) when it does not fit.
+BOOL GetComputerNameA(LPSTR buffer, DWORD* size);
+
+// Linux has no system folder holding the Windows programs: always 0 with ERROR_PATH_NOT_FOUND.
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+
+// Starts a program without waiting for it. The program is application_name when given, else the
+// command line's first blank-delimited token looked up on PATH (never in the current folder);
+// the rest of the command line after that blank reaches it as one argument. FALSE on failure,
+// with the reason (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ...) left for GetLastError.
+BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line, void* process_attributes,
+                    void* thread_attributes, BOOL inherit_handles, DWORD creation_flags,
+                    void* environment, LPCSTR current_directory, STARTUPINFOA* startup_info,
+                    PROCESS_INFORMATION* process_information);
+
+// Nothing to release for the handles CreateProcessA gives here; TRUE.
+BOOL CloseHandle(HANDLE handle);
+
+// The error code the last failing stand-in of this thread left.
+DWORD GetLastError();
+
+// --- IP Helper ---
+
+// Fills buffer with one record per network adapter (loopback left out, adapters that are down kept):
+// NO_ERROR; ERROR_BUFFER_OVERFLOW with *size set to the bytes needed; ERROR_NO_DATA when there
+// are no adapters; ERROR_NOT_SUPPORTED when the table cannot be read.
+ULONG GetAdaptersInfo(IP_ADAPTER_INFO* buffer, ULONG* size);
+
+// --- C runtime ---
+
+// Opens path like the Windows runtime: "w" is text mode, so every '\n' written reaches the disk as
+// "\r\n"; a 'b' in mode writes bytes unchanged. The file is held exclusively while open (another
+// opening fails with EACCES) and a symbolic link is not followed. 0, or the errno of the failure.
+errno_t fopen_s(FILE** file, const char* path, const char* mode);
+
+// Appends source to destination, a buffer of size characters. EINVAL for a null pointer or size 0;
+// ERANGE, with destination emptied, when the result does not fit; else 0.
+errno_t strcat_s(char* destination, std::size_t size, const char* source);
+
+// Formats at most count characters into buffer of size characters, always NUL-terminated.
+// Returns the length written, or -1 when the text was cut short.
+int _vsnprintf_s(char* buffer, std::size_t size, std::size_t count, const char* format, va_list arguments);

@@ -1,0 +1,220 @@
+// Korvastelin: writes a machine-identification report into the temporary folder and opens it in
+// Notepad. The report holds the computer's name, the composite machine identifier, one line for each
+// network adapter address with the adapter's description, and the tool's version and bitness.
+#include "Korvastelin.h"
+
+#include "vorn/vorn.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+std::map<std::string, std::string> adapter_descriptions;
+
+namespace {
+
+const char REPORT_FILE_NAME[] = "KorvastelinOutput.txt";
+// Keeps this tool's composite identifiers apart from other applications' on the same machine.
+const char SERVICE_APPLICATION_ID[] = "Korvastelin";
+// The error lines name the source and the place the failure is checked, as fixed values.
+const char SOURCE_NAME[] = "Korvastelin";
+const int ATTACH_CHECK_LINE = 171;
+const int BLEND_SETUP_CHECK_LINE = 177;
+const int TOOL_BITNESS = static_cast<int>(sizeof(void*) * 8);
+const char ADAPTER_LINE_GAP[] = "       ";
+
+void format_text(char* buffer, std::size_t size, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    _vsnprintf_s(buffer, size, size, format, arguments);
+    va_end(arguments);
+}
+
+// "=> " and the record's description; a description the system left unterminated ends at its field.
+std::string description_text(const IP_ADAPTER_INFO& adapter) {
+    return "=> " + std::string(adapter.Description, strnlen(adapter.Description, sizeof adapter.Description));
+}
+
+// The service's composite identifier and adapter lines, the host and version lines around them;
+// the run status is the adapter-address query's.
+int write_identification(FILE* report, vorn_handle service) {
+    char computer_name[COMPUTER_NAME_SIZE];
+    DWORD name_size = COMPUTER_NAME_SIZE;
+    if (GetComputerNameA(computer_name, &name_size)) fprintf(report, "Host Name=%s\n", computer_name);
+
+    // Both queries write into this one buffer; the composite line is out before the list overwrites it.
+    char service_text[VORN_TEXT_SIZE];
+    if (vorn_query(service, VORN_QUERY_COMPOSITE, service_text) == VORN_OK) {
+        service_text[VORN_TEXT_SIZE - 1] = '\0';
+        fprintf(report, "%s\n", service_text);
+    } else {
+        fprintf(report, "COMPOSITE=N/A\n");
+    }
+
+    int status = vorn_query(service, VORN_QUERY_ADAPTER_LIST, service_text);
+    if (status == VORN_OK) {
+        service_text[VORN_TEXT_SIZE - 1] = '\0';
+        fputs(format_mac_lines(service_text).c_str(), report);
+    } else {
+        fprintf(report, "MAC=N/A\n");
+    }
+    fprintf(report, "Version=9.0 ");
+    fprintf(report, "%d-bit\n", TOOL_BITNESS);
+    return status;
+}
+
+// Asks the identification service for everything the report shows; returns the run status. A failed
+// opening or preparation leaves one error line instead.
+int write_report(FILE* report) {
+    vorn_handle service = nullptr;
+    int status = vorn_attach(SERVICE_APPLICATION_ID, &service);
+    if (status != VORN_OK) {
+        fprintf(report, "ERROR: %s @ line %d: vorn_attach: error = %d\n", SOURCE_NAME, ATTACH_CHECK_LINE, status);
+        return status;
+    }
+    status = vorn_blend_setup(service, VORN_BLEND_ALL);
+    if (status != VORN_OK) {
+        fprintf(report, "ERROR: %s @ line %d: vorn_blend_setup: error = %d\n", SOURCE_NAME, BLEND_SETUP_CHECK_LINE,
+                status);
+    } else {
+        status = write_identification(report, service);
+    }
+    vorn_release(service);
+    return status;
+}
+
+// Closes the report; false when any of it failed to reach the disk.
+bool close_report(FILE* report) {
+    bool written = ferror(report) == 0;
+    return fclose(report) == 0 && written;
+}
+
+}  // namespace
+
+bool build_report_path(char (&report_path)[REPORT_PATH_SIZE]) {
+    char temp_folder[TEMP_PATH_SIZE];
+    report_path[0] = '\0';
+    DWORD length = GetTempPathA(TEMP_PATH_SIZE, temp_folder);
+    if (length == 0) {
+        printf("Cannot find the temporary folder (%d).\n", static_cast<int>(GetLastError()));
+        return false;
+    }
+    if (length >= TEMP_PATH_SIZE) {  // the size it would need: the path did not fit
+        printf("The temporary folder's path is longer than %d characters.\n", TEMP_PATH_SIZE - 1);
+        return false;
+    }
+    const char separator[] = {PLATFORM_PATH_SEPARATOR, '\0'};
+    strcat_s(report_path, REPORT_PATH_SIZE, temp_folder);
+    if (report_path[strlen(report_path) - 1] != PLATFORM_PATH_SEPARATOR) strcat_s(report_path, REPORT_PATH_SIZE, separator);
+    strcat_s(report_path, REPORT_PATH_SIZE, REPORT_FILE_NAME);
+    return true;
+}
+
+std::vector<std::string> adapter_list_entries(const std::string& adapter_list) {
+    std::string working = adapter_list;
+    // Only the first character decides: a quoted list loses its first and last character.
+    if (!working.empty() && working[0] == '"') working = working.size() > 2 ? working.substr(1, working.size() - 2) : "";
+    for (char& c : working) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    for (std::size_t blank = working.find(' '); blank != std::string::npos; blank = working.find(' ', start)) {
+        entries.push_back(working.substr(start, blank - start));
+        start = blank + 1;
+    }
+    entries.push_back(working.substr(start));
+    return entries;
+}
+
+std::string address_key(const IP_ADAPTER_INFO& adapter) {
+    const char digits[] = "0123456789ABCDEF";
+    // The field holds 8 bytes; a longer length cannot come from the system and is cut to them.
+    UINT length = adapter.AddressLength < sizeof adapter.Address ? adapter.AddressLength : sizeof adapter.Address;
+    std::string key;
+    for (UINT i = 0; i < length; ++i) {
+        key += digits[adapter.Address[i] >> 4];
+        key += digits[adapter.Address[i] & 0x0F];
+    }
+    return key;
+}
+
+int load_adapter_descriptions() {
+    ULONG buffer_size = sizeof(IP_ADAPTER_INFO);  // room for one adapter at first
+    IP_ADAPTER_INFO* adapters = static_cast<IP_ADAPTER_INFO*>(malloc(buffer_size));
+    if (adapters == nullptr) return 1;
+    if (GetAdaptersInfo(adapters, &buffer_size) == ERROR_BUFFER_OVERFLOW) {
+        free(adapters);
+        adapters = static_cast<IP_ADAPTER_INFO*>(malloc(buffer_size));
+        if (adapters == nullptr) return 1;
+    }
+    if (GetAdaptersInfo(adapters, &buffer_size) != NO_ERROR) {
+        free(adapters);
+        return 0;
+    }
+    // A later adapter with the same address replaces the earlier one's description.
+    for (const IP_ADAPTER_INFO* adapter = adapters; adapter != nullptr; adapter = adapter->Next)
+        adapter_descriptions[address_key(*adapter)] = description_text(*adapter);
+    free(adapters);
+    return 0;
+}
+
+std::string format_mac_lines(const std::string& adapter_list) {
+    load_adapter_descriptions();
+    std::string lines;
+    for (const std::string& entry : adapter_list_entries(adapter_list)) {
+        // An address no adapter has is added with an empty description, and shows none.
+        lines += "MAC=" + entry + ADAPTER_LINE_GAP + adapter_descriptions[entry] + "\r\n";
+    }
+    return lines;
+}
+
+bool launch_viewer(const char* report_path) {
+    char command_line[COMMAND_LINE_SIZE];
+    format_text(command_line, COMMAND_LINE_SIZE, "notepad %s", report_path);
+
+    // Windows looks for a bare "notepad" in the tool's own folder and the current folder first, where
+    // anyone could have left one: the system's copy is named by its full path instead.
+    char system_folder[MAX_PATH];
+    char notepad_path[MAX_PATH + 16];
+    const char* application = nullptr;
+    UINT folder_length = GetSystemDirectoryA(system_folder, MAX_PATH);
+    if (folder_length > 0 && folder_length < MAX_PATH) {
+        format_text(notepad_path, sizeof notepad_path, "%s%cnotepad.exe", system_folder, PLATFORM_PATH_SEPARATOR);
+        application = notepad_path;
+    }
+
+    STARTUPINFOA startup_info = {};
+    startup_info.cb = sizeof startup_info;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(application, command_line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup_info,
+                        &process)) {
+        printf("CreateProcess failed (%d).\n", static_cast<int>(GetLastError()));
+        return false;
+    }
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return true;
+}
+
+int main() {
+    char report_path[REPORT_PATH_SIZE];
+    if (!build_report_path(report_path)) return EXIT_REPORT_NOT_WRITTEN;
+
+    FILE* report = nullptr;
+    errno_t open_error = fopen_s(&report, report_path, "w");
+    if (open_error != 0) {
+        printf("Cannot write the report %s: %s.\n", report_path, strerror(open_error));
+        return EXIT_REPORT_NOT_WRITTEN;
+    }
+    int run_status = write_report(report);
+    if (!close_report(report)) {
+        printf("Cannot finish writing the report %s.\n", report_path);
+        return EXIT_REPORT_NOT_WRITTEN;
+    }
+
+    if (!launch_viewer(report_path)) return EXIT_VIEWER_NOT_STARTED;
+    return run_status;
+}
