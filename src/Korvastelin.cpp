@@ -86,12 +86,6 @@ int write_report(FILE* report) {
     return status;
 }
 
-// Closes the report; false when any of it failed to reach the disk.
-bool close_report(FILE* report) {
-    bool written = ferror(report) == 0;
-    return fclose(report) == 0 && written;
-}
-
 }  // namespace
 
 bool build_report_path(char (&report_path)[REPORT_PATH_SIZE]) {
@@ -210,11 +204,11 @@ int main() {
         return EXIT_REPORT_NOT_WRITTEN;
     }
     int run_status = write_report(report);
-    if (!close_report(report)) {
-        printf("Cannot finish writing the report %s.\n", report_path);
-        return EXIT_REPORT_NOT_WRITTEN;
-    }
+    bool report_whole = ferror(report) == 0;
+    if (fclose(report) != 0) report_whole = false;
+    // A report cut short (a full disk) is still shown, but the run does not claim success.
+    if (!report_whole) printf("Cannot finish writing the report %s.\n", report_path);
 
     if (!launch_viewer(report_path)) return EXIT_VIEWER_NOT_STARTED;
-    return run_status;
+    return report_whole ? run_status : EXIT_REPORT_NOT_WRITTEN;
 }
