@@ -1,0 +1,28 @@
+#include "fake_machine.h"
+
+namespace {
+
+fake_machine_state state;
+
+}  // namespace
+
+fake_machine_state& fake_machine() { return state; }
+
+void fake_machine_reset() {
+    state.identity_readable = false;
+    state.identity.clear();
+    state.adapters_readable = true;
+    state.adapters.clear();
+}
+
+bool machine_installation_identity(std::string& identity) {
+    if (!state.identity_readable) return false;
+    identity = state.identity;
+    return true;
+}
+
+bool machine_adapters(std::vector<machine_adapter>& adapters) {
+    if (!state.adapters_readable) return false;
+    adapters.insert(adapters.end(), state.adapters.begin(), state.adapters.end());
+    return true;
+}

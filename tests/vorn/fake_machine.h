@@ -1,0 +1,21 @@
+// A machine for the service's tests: the installation identity and the adapter table are what the
+// test sets, and either read can be made to fail. fake_machine_reset() gives an empty machine.
+#pragma once
+
+#include "vorn/machine.h"
+
+#include <string>
+#include <vector>
+
+struct fake_machine_state {
+    bool identity_readable;  // false: machine_installation_identity fails
+    std::string identity;    // what it reads, as the operating system stores it
+    bool adapters_readable;  // false: machine_adapters fails
+    std::vector<machine_adapter> adapters;
+};
+
+// The state both seam functions read; tests change it directly.
+fake_machine_state& fake_machine();
+
+// No identity, a readable but empty adapter table.
+void fake_machine_reset();
