@@ -57,9 +57,9 @@ void reset_win32() {
 
 IP_ADAPTER_INFO adapter(const std::string& description, const std::vector<BYTE>& address) {
     IP_ADAPTER_INFO record = {};
-    std::memcpy(record.Description, description.data(), std::min(description.size(), sizeof record.Description));
+    std::copy_n(description.begin(), std::min(description.size(), sizeof record.Description), record.Description);
     record.AddressLength = static_cast<UINT>(address.size());
-    std::memcpy(record.Address, address.data(), std::min(address.size(), sizeof record.Address));
+    std::copy_n(address.begin(), std::min(address.size(), sizeof record.Address), record.Address);
     return record;
 }
 
