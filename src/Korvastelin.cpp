@@ -6,7 +6,6 @@
 #include "vorn/vorn.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
