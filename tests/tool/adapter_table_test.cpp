@@ -123,10 +123,7 @@ class ToolAdapterTable : public ToolTest, public testing::WithParamInterface<Tab
 
 TEST_P(ToolAdapterTable, ReadsTheTableIntoTheDescriptions) {
     const TableCase& table = GetParam();
-    adapter_descriptions = table.before;
-    fake::win32().adapter_answers.assign(table.answers.begin(), table.answers.end());
-    fake::reset_malloc();
-    if (table.failing_allocation > 0) fake::fail_allocation(table.failing_allocation);
+    arrange_adapter_table(table.before, table.answers, table.failing_allocation);
 
     EXPECT_EQ(load_adapter_descriptions(), table.result);
 

@@ -62,10 +62,7 @@ class ToolMacLines : public ToolTest, public testing::WithParamInterface<LinesCa
 
 TEST_P(ToolMacLines, WritesOneLinePerListEntry) {
     const LinesCase& lines = GetParam();
-    adapter_descriptions = lines.before;
-    fake::win32().adapter_answers.assign(lines.answers.begin(), lines.answers.end());
-    fake::reset_malloc();
-    if (lines.failing_allocation > 0) fake::fail_allocation(lines.failing_allocation);
+    arrange_adapter_table(lines.before, lines.answers, lines.failing_allocation);
 
     EXPECT_EQ(format_mac_lines(lines.list), lines.lines);
 

@@ -87,3 +87,11 @@ void script_adapter_table(const std::vector<IP_ADAPTER_INFO>& records) {
         fake::win32().adapter_answers = {{ERROR_BUFFER_OVERFLOW, size, {}}, {NO_ERROR, 0, records}};
     }
 }
+
+void arrange_adapter_table(const Descriptions& before, const std::vector<fake::AdaptersAnswer>& answers,
+                           int failing_allocation) {
+    adapter_descriptions = before;
+    fake::win32().adapter_answers.assign(answers.begin(), answers.end());
+    fake::reset_malloc();
+    if (failing_allocation > 0) fake::fail_allocation(failing_allocation);
+}

@@ -51,3 +51,8 @@ void script_adapter_table(const std::vector<IP_ADAPTER_INFO>& records);
 
 // adapter_descriptions as a plain map, for comparing whole.
 using Descriptions = std::map<std::string, std::string>;
+
+// Sets what the adapter table is read into and how GetAdaptersInfo answers, call by call; the nth
+// malloc from now fails when failing_allocation is above 0.
+void arrange_adapter_table(const Descriptions& before, const std::vector<fake::AdaptersAnswer>& answers,
+                           int failing_allocation);
