@@ -2,19 +2,30 @@
 #include "standin.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
-// Writes every byte to the descriptor, retrying after interruptions; false on an error.
+// A report being written: a file only this run can have made, beside the name it will take.
+struct ReportFile {
+    int descriptor;
+    bool text_mode;
+    std::string temporary_path;
+    std::string path;
+    int write_error;  // the first failed write's errno, 0 while every write has succeeded
+};
+
+// Writes every byte to the descriptor, retrying after interruptions; false, errno set, on an error.
 bool write_all(int descriptor, const char* bytes, std::size_t length) {
     while (length > 0) {
         ssize_t written = write(descriptor, bytes, length);
         if (written < 0 && errno == EINTR) continue;
+        if (written == 0) errno = EIO;
         if (written <= 0) return false;
         bytes += written;
         length -= static_cast<std::size_t>(written);
@@ -22,67 +33,81 @@ bool write_all(int descriptor, const char* bytes, std::size_t length) {
     return true;
 }
 
-// The text-mode stream's write: each '\n' goes out as "\r\n", every other byte unchanged.
-ssize_t write_text(void* cookie, const char* bytes, std::size_t length) {
-    int descriptor = *static_cast<int*>(cookie);
+// Writes the bytes, in text mode each '\n' as "\r\n"; false, errno set, on an error.
+bool write_bytes(const ReportFile& report, const char* bytes, std::size_t length) {
+    if (!report.text_mode) return write_all(report.descriptor, bytes, length);
     std::size_t start = 0;
     for (std::size_t i = 0; i < length; ++i) {
         if (bytes[i] != '\n') continue;
-        if (!write_all(descriptor, bytes + start, i - start) || !write_all(descriptor, "\r\n", 2)) return -1;
+        if (!write_all(report.descriptor, bytes + start, i - start) || !write_all(report.descriptor, "\r\n", 2))
+            return false;
         start = i + 1;
     }
-    if (!write_all(descriptor, bytes + start, length - start)) return -1;
+    return write_all(report.descriptor, bytes + start, length - start);
+}
+
+// The stream's write. Once a write has failed the file can no longer be whole: every later one
+// fails with the same error, so the stream's flush and close report it too.
+ssize_t write_report_bytes(void* cookie, const char* bytes, std::size_t length) {
+    ReportFile& report = *static_cast<ReportFile*>(cookie);
+    if (report.write_error == 0 && !write_bytes(report, bytes, length)) report.write_error = errno;
+    if (report.write_error != 0) {
+        errno = report.write_error;
+        return -1;
+    }
     return static_cast<ssize_t>(length);
 }
 
-int close_text(void* cookie) {
-    int* descriptor = static_cast<int*>(cookie);
-    int result = close(*descriptor);
-    delete descriptor;
-    return result;
+// The stream's close: puts the new file in the report's place, or removes it when a write failed
+// or the folder refuses the replacement; -1 with errno set then.
+int close_report_file(void* cookie) {
+    ReportFile* report = static_cast<ReportFile*>(cookie);
+    if (close(report->descriptor) != 0 && report->write_error == 0) report->write_error = errno;
+    int error = report->write_error;
+    if (error == 0 && rename(report->temporary_path.c_str(), report->path.c_str()) != 0) error = errno;
+    if (error != 0) unlink(report->temporary_path.c_str());
+    delete report;
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
 }
 
-// Opens path for writing, emptied, held exclusively; the descriptor, or -1 with errno set.
-int open_exclusive(const char* path) {
-    int descriptor = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (descriptor < 0) return -1;
-    // Empty the file only once it is ours, so a run that finds it busy leaves it whole.
-    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        close(descriptor);
-        errno = EACCES;
-        return -1;
-    }
-    if (ftruncate(descriptor, 0) != 0) {
-        int error = errno;
-        close(descriptor);
-        errno = error;
-        return -1;
-    }
-    return descriptor;
+// Makes "<folder>/.<name>.XXXXXX" with O_EXCL and mode 0600, so no file another user or run made
+// can be the one written. Its path, or an empty text with errno set.
+std::string make_temporary_file(const std::string& path, int& descriptor) {
+    std::size_t slash = path.rfind('/');
+    std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+    std::string temporary = path.substr(0, name_start) + "." + path.substr(name_start) + ".XXXXXX";
+    descriptor = mkostemp(&temporary[0], O_CLOEXEC);
+    return descriptor < 0 ? "" : temporary;
 }
 
 }  // namespace
 
-errno_t fopen_s(FILE** file, const char* path, const char* mode) {
-    if (file == nullptr) return EINVAL;
-    *file = nullptr;
-    if (path == nullptr || mode == nullptr || mode[0] != 'w') return EINVAL;
-    int descriptor = open_exclusive(path);
-    if (descriptor < 0) return errno;
-    if (std::strchr(mode, 'b') != nullptr) {
-        *file = fdopen(descriptor, "w");
-    } else {
-        cookie_io_functions_t text_mode = {nullptr, write_text, nullptr, close_text};
-        int* cookie = new int(descriptor);
-        *file = fopencookie(cookie, "w", text_mode);
-        if (*file == nullptr) delete cookie;
+thread_local unsigned long _doserrno = NO_ERROR;
+
+FILE* _fsopen(const char* path, const char* mode, int) {
+    _doserrno = NO_ERROR;
+    if (path == nullptr || mode == nullptr || mode[0] != 'w') {
+        errno = EINVAL;
+        return nullptr;
     }
-    if (*file == nullptr) {
+    // A write beyond the file-size limit then fails with EFBIG instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
+    int descriptor = -1;
+    std::string temporary = make_temporary_file(path, descriptor);
+    if (descriptor < 0) return nullptr;
+    ReportFile* report = new ReportFile{descriptor, std::strchr(mode, 'b') == nullptr, temporary, path, 0};
+    cookie_io_functions_t functions = {nullptr, write_report_bytes, nullptr, close_report_file};
+    FILE* file = fopencookie(report, "w", functions);
+    if (file == nullptr) {
         int error = errno;
         close(descriptor);
-        return error;
+        unlink(temporary.c_str());
+        delete report;
+        errno = error;
     }
-    return 0;
+    return file;
 }
 
 errno_t strcat_s(char* destination, std::size_t size, const char* source) {

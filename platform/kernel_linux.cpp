@@ -2,6 +2,7 @@
 #include "standin.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
@@ -54,6 +55,22 @@ bool find_on_path(const std::string& name, std::string& program) {
         start = end + 1;
     }
     return false;
+}
+
+// Starts the program with SIGXFSZ back to its default: the report's writer ignores it, and an
+// ignored signal would otherwise stay ignored in the program started.
+int spawn_with_default_signals(pid_t& child, const std::string& program, char* const arguments[]) {
+    posix_spawnattr_t attributes;
+    int error = posix_spawnattr_init(&attributes);
+    if (error != 0) return error;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    error = posix_spawn(&child, program.c_str(), nullptr, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
+    return error;
 }
 
 }  // namespace
@@ -113,7 +130,7 @@ BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line, void*, void*, B
     std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
     char* arguments[] = {&token[0], blank == std::string::npos ? nullptr : &argument[0], nullptr};
     pid_t child = 0;
-    int error = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ);
+    int error = spawn_with_default_signals(child, program, arguments);
     if (error != 0) {
         last_error = error_from_errno(error);
         return FALSE;

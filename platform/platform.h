@@ -6,6 +6,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #include <iphlpapi.h>
+#include <share.h>
 // Joins a folder and a file name in a path.
 #define PLATFORM_PATH_SEPARATOR '\\'
 #else

@@ -27,6 +27,7 @@ typedef int errno_t;
 #define ERROR_ACCESS_DENIED 5
 #define ERROR_NOT_ENOUGH_MEMORY 8
 #define ERROR_BAD_FORMAT 11
+#define ERROR_SHARING_VIOLATION 32
 #define ERROR_NOT_SUPPORTED 50
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_BUFFER_OVERFLOW 111
@@ -68,8 +69,9 @@ UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 
 // Starts a program without waiting for it. The program is application_name when given, else the
 // command line's first blank-delimited token looked up on PATH (never in the current folder);
-// the rest of the command line after that blank reaches it as one argument. FALSE on failure,
-// with the reason (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ...) left for GetLastError.
+// the rest of the command line after that blank reaches it as one argument. SIGXFSZ is at its
+// default in the program, whatever this process does with it. FALSE on failure, with the reason
+// (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ...) left for GetLastError.
 BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line, void* process_attributes,
                     void* thread_attributes, BOOL inherit_handles, DWORD creation_flags,
                     void* environment, LPCSTR current_directory, STARTUPINFOA* startup_info,
@@ -90,10 +92,22 @@ ULONG GetAdaptersInfo(IP_ADAPTER_INFO* buffer, ULONG* size);
 
 // --- C runtime ---
 
-// Opens path like the Windows runtime: "w" is text mode, so every '\n' written reaches the disk as
-// "\r\n"; a 'b' in mode writes bytes unchanged. The file is held exclusively while open (another
-// opening fails with EACCES) and a symbolic link is not followed. 0, or the errno of the failure.
-errno_t fopen_s(FILE** file, const char* path, const char* mode);
+// The share flag _fsopen takes: no other opening, for reading or writing, while the file is open.
+#define _SH_DENYRW 0x10
+
+// Opens path for writing like the Windows runtime: "w" is text mode, so every '\n' written reaches
+// the disk as "\r\n"; a 'b' in mode writes bytes unchanged. Nothing is written through the name:
+// the bytes go into a new file that only this call can have made (O_EXCL, mode 0600) in the same
+// folder, and fclose puts it in the name's place with rename(), replacing whatever is there (file,
+// link, FIFO) and never writing into it. fclose fails (EOF, errno set) when a write failed or the
+// folder refuses the replacement; the new file is removed then. Each opening has a file of its own,
+// so no other can share it and share_flag changes nothing. Null with errno set on failure. A write
+// beyond the file-size limit fails with EFBIG: SIGXFSZ is ignored from the first call on.
+FILE* _fsopen(const char* path, const char* mode, int share_flag);
+
+// The Windows error code behind the last failed _fsopen. The stand-in has none beyond errno (and
+// never a sharing violation), so a failed call leaves NO_ERROR.
+extern thread_local unsigned long _doserrno;
 
 // Appends source to destination, a buffer of size characters. EINVAL for a null pointer or size 0;
 // ERANGE, with destination emptied, when the result does not fit; else 0.

@@ -6,6 +6,7 @@
 #include "vorn/vorn.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,45 @@ int write_report(FILE* report) {
     }
     vorn_release(service);
     return status;
+}
+
+// Says why the report could not be opened: a sharing violation means another run is writing it.
+void say_report_not_opened(const char* report_path, int error, unsigned long system_error) {
+    if (error == EACCES && system_error == ERROR_SHARING_VIOLATION) {
+        printf("Cannot write the report %s: it is in use by another run.\n", report_path);
+    } else {
+        printf("Cannot write the report %s: %s.\n", report_path, strerror(error));
+    }
+}
+
+// How closing the report ended.
+enum ReportClosed {
+    REPORT_WHOLE,         // every byte written and the report in place
+    REPORT_CUT_SHORT,     // a write failed: the report is not whole
+    REPORT_NOT_IN_PLACE,  // every byte written, but the file at the path is not this run's report
+};
+
+// Flushes and closes the report; says on the console what went wrong.
+ReportClosed close_report(FILE* report, const char* report_path) {
+    // A failed write marks the stream, and errno holds its reason: the report is small, so its bytes
+    // reach the file in its last writes, at the end of write_report or in this flush.
+    fflush(report);
+    if (ferror(report) != 0) {
+        int write_error = errno;
+        fclose(report);
+        printf("Cannot finish writing the report %s: %s.\n", report_path, strerror(write_error));
+        return REPORT_CUT_SHORT;
+    }
+    if (fclose(report) == 0) return REPORT_WHOLE;
+    int close_error = errno;
+    if (close_error == EPERM || close_error == EACCES) {
+        printf("Cannot put the report in place at %s: another user's file has that name and this folder "
+               "does not let it be replaced.\n",
+               report_path);
+    } else {
+        printf("Cannot put the report in place at %s: %s.\n", report_path, strerror(close_error));
+    }
+    return REPORT_NOT_IN_PLACE;
 }
 
 }  // namespace
@@ -196,18 +236,18 @@ int main() {
     char report_path[REPORT_PATH_SIZE];
     if (!build_report_path(report_path)) return EXIT_REPORT_NOT_WRITTEN;
 
-    FILE* report = nullptr;
-    errno_t open_error = fopen_s(&report, report_path, "w");
-    if (open_error != 0) {
-        printf("Cannot write the report %s: %s.\n", report_path, strerror(open_error));
+    // Shared with no one while it is written, so two runs at once cannot mix their reports; some
+    // runtimes' fopen_s would share it.
+    FILE* report = _fsopen(report_path, "w", _SH_DENYRW);
+    if (report == nullptr) {
+        say_report_not_opened(report_path, errno, _doserrno);
         return EXIT_REPORT_NOT_WRITTEN;
     }
     int run_status = write_report(report);
-    bool report_whole = ferror(report) == 0;
-    if (fclose(report) != 0) report_whole = false;
-    // A report cut short (a full disk) is still shown, but the run does not claim success.
-    if (!report_whole) printf("Cannot finish writing the report %s.\n", report_path);
+    ReportClosed closed = close_report(report, report_path);
+    // The file at the path is not this run's: the viewer would show someone else's.
+    if (closed == REPORT_NOT_IN_PLACE) return EXIT_REPORT_NOT_WRITTEN;
 
     if (!launch_viewer(report_path)) return EXIT_VIEWER_NOT_STARTED;
-    return report_whole ? run_status : EXIT_REPORT_NOT_WRITTEN;
+    return closed == REPORT_WHOLE ? run_status : EXIT_REPORT_NOT_WRITTEN;
 }

@@ -243,6 +243,21 @@ TEST_F(ProcessStart, NeverStartsAProgramFromTheWorkingFolder) {
     }
 }
 
+TEST_F(ProcessStart, GivesTheProgramTheDefaultFileSizeSignal) {
+    // The report's writer ignores SIGXFSZ; the viewer must not inherit that.
+    std::ofstream(folder / "bin" / "signals") << "#!/bin/sh\nsed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > '"
+                                              << record.string() << "'\n";
+    std::filesystem::permissions(folder / "bin" / "signals", std::filesystem::perms::owner_all);
+    setenv("PATH", ((folder / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+    void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    std::string recorded;
+    BOOL started = start(nullptr, "signals", recorded);
+    signal(SIGXFSZ, saved_handler);
+    ASSERT_TRUE(started) << GetLastError();
+    const unsigned long long ignored = std::stoull(recorded, nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << "ignored signals: " << recorded;
+}
+
 TEST_F(ProcessStart, DoesNotWaitForTheProgram) {
     setenv("PATH", "/usr/bin:/bin", 1);
     char line[] = "sleep 30";

@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace fake {
 
@@ -35,17 +33,16 @@ std::optional<std::string> read_bytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// True when some other opening holds the file's exclusive lock, as an open report does.
-bool held_by_another_opening(const std::string& path) {
-    int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    bool held = flock(descriptor, LOCK_EX | LOCK_NB) != 0;
-    if (!held) flock(descriptor, LOCK_UN);
-    close(descriptor);
-    return held;
-}
-
 }  // namespace
+
+std::vector<std::string> names_in_folder_of(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path(), error))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 Win32& win32() { return state; }
 
@@ -131,7 +128,7 @@ BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line, void* process_a
     }
     if (!state.watched_file.empty()) {
         call.watched_bytes = fake::read_bytes(state.watched_file);
-        call.watched_file_held = fake::held_by_another_opening(state.watched_file);
+        call.watched_folder = fake::names_in_folder_of(state.watched_file);
     }
     state.create_process_calls.push_back(call);
 

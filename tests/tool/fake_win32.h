@@ -36,7 +36,7 @@ struct CreateProcessCall {
     std::optional<STARTUPINFOA> startup_info;  // empty when the pointer was null
     bool process_information_zeroed;          // every field 0 on entry
     std::optional<std::string> watched_bytes;  // the watched file's bytes; empty when unreadable
-    bool watched_file_held;                    // another opening still held the watched file locked
+    std::vector<std::string> watched_folder;   // the names in the watched file's folder, sorted
 };
 
 struct Win32 {
@@ -79,6 +79,9 @@ Win32& win32();
 
 // Forgets every script and record; the kernel calls then succeed with empty answers.
 void reset_win32();
+
+// The names in the folder that holds path, sorted; none when it cannot be read.
+std::vector<std::string> names_in_folder_of(const std::string& path);
 
 // An adapter record with the given description and address bytes; AddressLength is their count.
 IP_ADAPTER_INFO adapter(const std::string& description, const std::vector<BYTE>& address);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -45,6 +46,30 @@ const std::string MACS =
 const std::string VERSION = "Version=9.0 64-bit\r\n";
 const std::string COMPLETE_REPORT = HOST + COMPOSITE + MACS + VERSION;
 
+// The longest list text the service can give, 4095 characters: the worked example's wired adapter,
+// 313 more addresses, and a last entry of 13 digits whose last one is the text's last character.
+std::string list_of_4095_characters() {
+    std::string list = "001a2b3c4d5e";
+    char address[16];
+    for (int i = 1; i <= 313; ++i) {
+        std::snprintf(address, sizeof address, " 02000000%04X", i);
+        list += address;
+    }
+    list += " 0A1B2C3D4E5F7";
+    EXPECT_EQ(list.size(), 4095u);
+    return list;
+}
+
+std::string lines_of_the_4095_character_list() {
+    std::string lines = "MAC=001A2B3C4D5E       => Example Wired Adapter\r\r\n";
+    char line[64];
+    for (int i = 1; i <= 313; ++i) {
+        std::snprintf(line, sizeof line, "MAC=02000000%04X       \r\r\n", i);
+        lines += line;
+    }
+    return lines + "MAC=0A1B2C3D4E5F7       \r\r\n";
+}
+
 // The service calls, each with the argument that selects what it does.
 const std::string ATTACH = "vorn_attach";
 const std::string SETUP = "vorn_blend_setup(" + std::to_string(VORN_BLEND_ALL) + ")";
@@ -78,7 +103,8 @@ void expect_viewer_launched_on(const std::string& report) {
     EXPECT_EQ(call.startup_info->dwFlags, 0u);
     EXPECT_EQ(call.startup_info->wShowWindow, 0);
     EXPECT_TRUE(call.process_information_zeroed);
-    EXPECT_FALSE(call.watched_file_held) << "the report was still open when the viewer started";
+    EXPECT_EQ(call.watched_folder, std::vector<std::string>{"KorvastelinOutput.txt"})
+        << "the report was not in place, alone, when the viewer started";
     EXPECT_EQ(call.watched_bytes, std::optional<std::string>(read_file(report)))
         << "the report was not complete when the viewer started";
 
@@ -145,6 +171,8 @@ const RunCase RUN_CASES[] = {
     {"composite_text_of_4095_characters",
      [](Script& s) { s.composite_text = "COMPOSITE=" + std::string(4085, 'C'); }, "",
      HOST + "COMPOSITE=" + std::string(4085, 'C') + "\r\n" + MACS + VERSION, EVERY_CALL, 0},
+    {"list_text_of_4095_characters", [](Script& s) { s.list_text = list_of_4095_characters(); }, "",
+     HOST + COMPOSITE + lines_of_the_4095_character_list() + VERSION, EVERY_CALL, 0},
 };
 
 class ToolRun : public ToolTest, public testing::WithParamInterface<RunCase> {};
@@ -286,7 +314,6 @@ struct ViewerCase {
     std::optional<std::string> application;     // the program CreateProcessA is told to start
     int exit_status;
     std::string console;
-    long report_size_limit;                     // bytes the report may take on disk; 0: no limit
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -300,51 +327,24 @@ void setup_fails(Script& s) { s.blend_setup = VORN_ERROR_NO_IDENTITY; }
 void list_fails(Script& s) { s.list_status = VORN_ERROR_ADAPTERS_UNREADABLE; }
 
 const ViewerCase VIEWER_CASES[] = {
-    {"starts_from_the_system_folder", complete_run, SYSTEM, true, 0, SYSTEM_NOTEPAD, 0, "", 0},
-    {"starts_by_name_without_a_system_folder", complete_run, std::nullopt, true, 0, std::nullopt, 0, "", 0},
-    {"starts_after_attach_failed", attach_fails, SYSTEM, true, 0, SYSTEM_NOTEPAD, 102, "", 0},
-    {"starts_after_blend_setup_failed", setup_fails, SYSTEM, true, 0, SYSTEM_NOTEPAD, 105, "", 0},
-    {"starts_after_list_query_failed", list_fails, SYSTEM, true, 0, SYSTEM_NOTEPAD, 107, "", 0},
-    {"starts_after_the_report_could_not_be_written_whole", complete_run, SYSTEM, true, 0, SYSTEM_NOTEPAD, -2,
-     "Cannot finish writing the report {report}.\n", 10},
-    {"fails_after_the_report_could_not_be_written_whole", complete_run, SYSTEM, false, ERROR_FILE_NOT_FOUND,
-     SYSTEM_NOTEPAD, -1, "Cannot finish writing the report {report}.\nCreateProcess failed (2).\n", 10},
+    {"starts_from_the_system_folder", complete_run, SYSTEM, true, 0, SYSTEM_NOTEPAD, 0, ""},
+    {"starts_by_name_without_a_system_folder", complete_run, std::nullopt, true, 0, std::nullopt, 0, ""},
+    {"starts_after_attach_failed", attach_fails, SYSTEM, true, 0, SYSTEM_NOTEPAD, 102, ""},
+    {"starts_after_blend_setup_failed", setup_fails, SYSTEM, true, 0, SYSTEM_NOTEPAD, 105, ""},
+    {"starts_after_list_query_failed", list_fails, SYSTEM, true, 0, SYSTEM_NOTEPAD, 107, ""},
     {"fails_after_a_complete_run", complete_run, SYSTEM, false, ERROR_FILE_NOT_FOUND, SYSTEM_NOTEPAD, -1,
-     "CreateProcess failed (2).\n", 0},
+     "CreateProcess failed (2).\n"},
     {"fails_after_attach_failed", attach_fails, SYSTEM, false, ERROR_FILE_NOT_FOUND, SYSTEM_NOTEPAD, -1,
-     "CreateProcess failed (2).\n", 0},
+     "CreateProcess failed (2).\n"},
     {"fails_after_blend_setup_failed", setup_fails, std::nullopt, false, ERROR_ACCESS_DENIED, std::nullopt, -1,
-     "CreateProcess failed (5).\n", 0},
+     "CreateProcess failed (5).\n"},
     {"fails_after_list_query_failed", list_fails, SYSTEM, false, ERROR_ACCESS_DENIED, SYSTEM_NOTEPAD, -1,
-     "CreateProcess failed (5).\n", 0},
+     "CreateProcess failed (5).\n"},
     {"fails_with_a_code_above_the_signed_range", complete_run, SYSTEM, false, 0x80004005u, SYSTEM_NOTEPAD, -1,
-     "CreateProcess failed (-2147467259).\n", 0},
+     "CreateProcess failed (-2147467259).\n"},
 };
 
 class ToolViewer : public ToolTest, public testing::WithParamInterface<ViewerCase> {};
-
-// Limits the size of the files this process writes, for one run; writes beyond it fail.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(long bytes) : active_(bytes > 0) {
-        if (!active_) return;
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = static_cast<rlim_t>(bytes);
-        setrlimit(RLIMIT_FSIZE, &limited);
-        saved_handler_ = signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit() {
-        if (!active_) return;
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, saved_handler_);
-    }
-
-private:
-    bool active_;
-    rlimit saved_ = {};
-    void (*saved_handler_)(int) = nullptr;
-};
 
 TEST_P(ToolViewer, StartsNotepadOnTheClosedReport) {
     const ViewerCase& viewer = GetParam();
@@ -355,23 +355,13 @@ TEST_P(ToolViewer, StartsNotepadOnTheClosedReport) {
     fake::win32().create_process_succeeds = viewer.starts;
     fake::win32().create_process_error = viewer.error;
 
-    RunResult result;
-    {
-        FileSizeLimit limit(viewer.report_size_limit);
-        result = run_tool();
-    }
+    RunResult result = run_tool();
 
     EXPECT_EQ(result.exit_status, viewer.exit_status);
-    std::string console = viewer.console;
-    std::size_t placeholder = console.find("{report}");
-    if (placeholder != std::string::npos) console.replace(placeholder, 8, report_path());
-    EXPECT_EQ(result.console, console);
+    EXPECT_EQ(result.console, viewer.console);
     expect_viewer_launched_on(report_path());
     ASSERT_EQ(fake::win32().create_process_calls.size(), 1u);
     EXPECT_EQ(fake::win32().create_process_calls[0].application, viewer.application);
-    if (viewer.report_size_limit > 0) {
-        EXPECT_EQ(read_file(report_path()), COMPLETE_REPORT.substr(0, viewer.report_size_limit));
-    }
 
     std::vector<std::string> last_calls(fake::call_order.begin() + position_of("CreateProcessA"),
                                         fake::call_order.end());
@@ -388,5 +378,106 @@ TEST_P(ToolViewer, StartsNotepadOnTheClosedReport) {
 
 INSTANTIATE_TEST_SUITE_P(Launches, ToolViewer, testing::ValuesIn(VIEWER_CASES),
                          [](const testing::TestParamInfo<ViewerCase>& info) { return std::string(info.param.name); });
+
+// --- Closing the report: a write that fails, a replacement the folder refuses ---
+
+// Limits the size of the files this process writes, for one run, with SIGXFSZ at its default as in
+// a shell after "ulimit -f": a write beyond the limit ends the process unless the report's writer
+// makes it fail instead.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long bytes) : active_(bytes >= 0) {
+        if (!active_) return;
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = static_cast<rlim_t>(bytes);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        saved_handler_ = signal(SIGXFSZ, SIG_DFL);
+    }
+    ~FileSizeLimit() {
+        if (!active_) return;
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, saved_handler_);
+    }
+
+private:
+    bool active_;
+    rlimit saved_ = {};
+    void (*saved_handler_)(int) = nullptr;
+};
+
+struct CloseCase {
+    const char* name;
+    std::optional<std::string> earlier_report;  // the file at the report's path before the run
+    bool folder_at_the_name;                   // a folder, not a file, at the report's path
+    long report_size_limit;                    // bytes the run may write into a file; -1: no limit
+    bool viewer_starts;                        // CreateProcessA succeeds when it is called
+    int exit_status;
+    std::string console;                       // "{report}" stands for the report's path
+    bool viewer_called;
+    std::optional<std::string> report_after;   // the file at the path afterwards; empty: none
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string CUT_SHORT = "Cannot finish writing the report {report}: File too large.\n";
+
+const CloseCase CLOSE_CASES[] = {
+    {"written_whole_over_an_earlier_report", "earlier\r\n", false, -1, true, 0, "", true, COMPLETE_REPORT},
+    {"cut_short_without_an_earlier_report", std::nullopt, false, 10, true, -2, CUT_SHORT, true, std::nullopt},
+    {"cut_short_at_the_first_byte", std::nullopt, false, 0, true, -2, CUT_SHORT, true, std::nullopt},
+    {"cut_short_keeps_the_earlier_report", "earlier\r\n", false, 10, true, -2, CUT_SHORT, true, "earlier\r\n"},
+    {"cut_short_and_the_viewer_fails", "earlier\r\n", false, 10, false, -1,
+     CUT_SHORT + "CreateProcess failed (2).\n", true, "earlier\r\n"},
+    {"a_folder_at_the_name", std::nullopt, true, -1, true, -2,
+     "Cannot put the report in place at {report}: Is a directory.\n", false, std::nullopt},
+};
+
+class ToolReportClose : public ToolTest, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ToolReportClose, ShowsTheViewerOnlyAReportOfItsOwnOrAnEarlierOne) {
+    const CloseCase& close = GetParam();
+    apply(Script());
+    fake::win32().system_folder = SYSTEM;
+    fake::win32().create_process_succeeds = close.viewer_starts;
+    fake::win32().create_process_error = ERROR_FILE_NOT_FOUND;
+    if (close.earlier_report) write_file(report_path(), *close.earlier_report);
+    if (close.folder_at_the_name) std::filesystem::create_directories(report_path() + "/inside");
+
+    RunResult result;
+    {
+        FileSizeLimit limit(close.report_size_limit);
+        result = run_tool();
+    }
+
+    EXPECT_EQ(result.exit_status, close.exit_status);
+    std::string console = close.console;
+    std::size_t placeholder = console.find("{report}");
+    if (placeholder != std::string::npos) console.replace(placeholder, 8, report_path());
+    EXPECT_EQ(result.console, console);
+    // Whatever happened, nothing but the report (or what stood in its place) is left in the folder.
+    const std::vector<std::string> names_after = fake::names_in_folder_of(report_path());
+    const std::vector<std::string> report_alone = {"KorvastelinOutput.txt"};
+    EXPECT_EQ(names_after, close.report_after || close.folder_at_the_name ? report_alone : std::vector<std::string>());
+    if (close.report_after) {
+        EXPECT_EQ(read_file(report_path()), *close.report_after);
+    }
+    if (close.folder_at_the_name) {
+        EXPECT_EQ(fake::names_in_folder_of(report_path() + "/inside"), std::vector<std::string>{"inside"})
+            << "the folder at the name was written into";
+    }
+
+    const auto& calls = fake::win32().create_process_calls;
+    ASSERT_EQ(calls.size(), close.viewer_called ? 1u : 0u);
+    if (close.viewer_called) {
+        EXPECT_EQ(calls[0].command_line, "notepad " + report_path());
+        EXPECT_EQ(calls[0].watched_folder, names_after) << "the viewer started before the run had tidied up";
+        EXPECT_EQ(calls[0].watched_bytes, close.report_after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ToolReportClose, testing::ValuesIn(CLOSE_CASES),
+                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
