@@ -79,3 +79,12 @@ expect_run() {
     same_text "$3" "$E2E_WORK/stdout" "$1: console output"
     same_text '' "$E2E_WORK/stderr" "$1: standard error"
 }
+
+# folder_holds WHAT FOLDER [NAME]...: FOLDER holds exactly those names, nothing a run left behind.
+folder_holds() {
+    local what=$1 folder=$2 expected actual
+    shift 2
+    expected=$(printf '%s\n' "$@" | LC_ALL=C sort)
+    actual=$(ls -A "$folder" | LC_ALL=C sort)
+    [ "$actual" = "$expected" ] || fail "$what: $folder holds: $(printf '[%s] ' $actual)"
+}

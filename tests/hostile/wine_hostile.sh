@@ -1,7 +1,7 @@
 #!/bin/bash
 # The hostile set-ups where Windows' own calls decide, under Wine in a fresh prefix: temporary
-# folders with blanks, too long, missing, full, or holding a report another program has open; a
-# computer name with percent signs; no adapters; more adapters than the service's list holds.
+# folders with blanks, too long, missing, full, or holding a report another program or run has
+# open; a computer name with percent signs; no adapters; more adapters than the service's list holds.
 # Arguments: Korvastelin.exe, a notepad.exe that records its command line beside itself, and
 # hold_report.exe.
 source "$(dirname "$0")/lib.sh"
@@ -112,11 +112,12 @@ mount_in_work -t tmpfs -o size=4k tmpfs "$(unix_path "$full")"
 head -c 4096 /dev/zero >"$(unix_path "$full")/filler" 2>/dev/null || true
 use_temp_folder "$full"
 run_tool
-expect_run "a full disk" 254 "$(console_line "Cannot finish writing the report $full\\$REPORT_NAME.")"
+expect_run "a full disk" 254 \
+    "$(console_line "Cannot finish writing the report $full\\$REPORT_NAME: No space left on device.")"
 viewer_started "a full disk" "$full\\$REPORT_NAME"
 
-# --- Another program holds the report open without sharing, as a run's fopen_s does on Windows.
-# (Wine's own fopen_s shares the file, so two runs under Wine do not keep each other out.)
+# --- Another program holds the report open without sharing, as a run does while it writes it: the
+# run cannot open it, says it is in use, and leaves it as it was.
 use_temp_folder "$blanks"
 report=$(unix_path "$blanks")/$REPORT_NAME
 printf 'earlier\n' >"$report"
@@ -126,7 +127,7 @@ wait_for_file "$(unix_path 'C:\held')" || fail "the report could not be held ope
 run_tool
 touch "$(unix_path 'C:\let-go')"
 wait "$holder_pid" || fail "hold_report failed"
-refused "a report another program holds open" "Cannot write the report $blanks\\$REPORT_NAME: Permission denied."
+refused "a report another program holds open" "Cannot write the report $blanks\\$REPORT_NAME: it is in use by another run."
 same_text 'earlier\n' "$report" "the report another program held open"
 
 # --- Adapters: none; exactly as many as the list holds (315, a bridge being one adapter alone);
@@ -147,6 +148,46 @@ run_tool
 expect_run "315 adapters" 0 ''
 check_report "$report" "$(wine_host_name)" "${ADAPTER_PAIRS[@]}" "$(adapter_key 315)" odd0
 viewer_started "315 adapters" "$blanks\\$REPORT_NAME"
+
+# --- Two runs at once: while one run writes the report, a second one cannot open it (Wine's own
+# fopen_s would share it, and their bytes would mix). With this many adapters a run has the report
+# open for a few hundred milliseconds; the first is stopped there, the second runs and is refused,
+# and the first then finishes a whole report.
+
+# holds_report PID: the process has the report open.
+holds_report() {
+    local descriptor
+    for descriptor in /proc/"$1"/fd/*; do
+        [ "$(readlink "$descriptor" 2>/dev/null)" = "$report" ] && return 0
+    done
+    return 1
+}
+first_stopped=false
+for attempt in 1 2 3 4 5; do
+    rm -f "$viewer_record"
+    WINEDLLOVERRIDES=notepad.exe=n wine "$tool" >"$E2E_WORK/first-stdout" 2>"$E2E_WORK/first-stderr" &
+    first=$!
+    while kill -0 "$first" 2>/dev/null && ! holds_report "$first"; do :; done
+    kill -STOP "$first" 2>/dev/null || true
+    # Stopped before it let go of the report: the second run meets it open.
+    if holds_report "$first"; then
+        first_stopped=true
+        break
+    fi
+    kill -CONT "$first" 2>/dev/null || true
+    wait "$first" || true
+done
+$first_stopped || fail "two runs at once: the first run was never caught holding the report"
+run_tool
+refused "a second run while the first writes the report" \
+    "Cannot write the report $blanks\\$REPORT_NAME: it is in use by another run."
+kill -CONT "$first"
+status=0
+wait "$first" || status=$?
+[ "$status" = 0 ] || { cat "$E2E_WORK/first-stderr" >&2; fail "two runs at once: the first ended with $status"; }
+same_text '' "$E2E_WORK/first-stdout" "two runs at once: the first run's console"
+check_report "$report" "$(wine_host_name)" "${ADAPTER_PAIRS[@]}" "$(adapter_key 315)" odd0
+viewer_started "two runs at once: the first run" "$blanks\\$REPORT_NAME"
 
 ip link add odd1 address "$(adapter_address 316)" type bridge
 wineserver -k 2>/dev/null || true
