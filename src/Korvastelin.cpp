@@ -236,8 +236,8 @@ int main() {
     char report_path[REPORT_PATH_SIZE];
     if (!build_report_path(report_path)) return EXIT_REPORT_NOT_WRITTEN;
 
-    // Shared with no one while it is written, so two runs at once cannot mix their reports; some
-    // runtimes' fopen_s would share it.
+    // Shared with no one while it is written, so two runs at once cannot mix their reports (Wine's
+    // fopen_s would share it).
     FILE* report = _fsopen(report_path, "w", _SH_DENYRW);
     if (report == nullptr) {
         say_report_not_opened(report_path, errno, _doserrno);
@@ -245,7 +245,8 @@ int main() {
     }
     int run_status = write_report(report);
     ReportClosed closed = close_report(report, report_path);
-    // The file at the path is not this run's: the viewer would show someone else's.
+    // The file at the path is not this run's: the viewer would show someone else's. A report cut
+    // short is still shown, but the run does not claim success.
     if (closed == REPORT_NOT_IN_PLACE) return EXIT_REPORT_NOT_WRITTEN;
 
     if (!launch_viewer(report_path)) return EXIT_VIEWER_NOT_STARTED;

@@ -12,7 +12,8 @@ const int REPORT_PATH_SIZE = 1100;
 const int COMPUTER_NAME_SIZE = 1024;
 const int COMMAND_LINE_SIZE = 4096;
 
-// The exit status of a run whose report could not be written, or not whole; the console says why.
+// The exit status of a run whose report could not be written, not whole or not put in place; the
+// console says why.
 const int EXIT_REPORT_NOT_WRITTEN = -2;
 // The exit status of a run whose viewer did not start.
 const int EXIT_VIEWER_NOT_STARTED = -1;

@@ -1,4 +1,4 @@
-// Holds a file open for writing without sharing, as Windows' fopen_s holds a report it writes, until
+// Holds a file open for writing without sharing, as a run holds the report it writes, until
 // told to let go: hold_report FILE READY RELEASE. Once FILE is held it makes the file READY; it
 // lets go when RELEASE appears, or after a minute. Exit status 1 when FILE cannot be held.
 #include <windows.h>
