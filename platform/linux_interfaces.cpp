@@ -50,6 +50,10 @@ void take_link_attribute(unsigned short type, const unsigned char* payload, std:
     }
 }
 
+// The longest hardware address the kernel holds (its MAX_ADDR_LEN; glibc's <net/if_arp.h> gives
+// that name another value).
+const std::uint32_t LONGEST_ADDRESS = 32;
+
 // One RTM_NEWLINK message's body: the link's header and its attributes, each lying whole inside
 // the body or the message is refused. A later attribute of the same type replaces an earlier one.
 bool parse_link_message(const unsigned char* body, std::size_t size, linux_interface& link) {
@@ -232,7 +236,7 @@ bool read_permanent_address_by_ethtool(int socket_descriptor, const std::string&
     address.clear();
     // struct ethtool_perm_addr: the command, the room for the address, then the address.
     static_assert(offsetof(ethtool_perm_addr, data) == 2 * sizeof(std::uint32_t), "ethtool_perm_addr's layout");
-    std::uint32_t request[2 + MAX_ADDR_LEN / sizeof(std::uint32_t)] = {ETHTOOL_GPERMADDR, MAX_ADDR_LEN};
+    std::uint32_t request[2 + LONGEST_ADDRESS / sizeof(std::uint32_t)] = {ETHTOOL_GPERMADDR, LONGEST_ADDRESS};
     ifreq interface;
     std::memset(&interface, 0, sizeof interface);
     if (name.empty() || name.size() >= sizeof interface.ifr_name) {
@@ -244,7 +248,7 @@ bool read_permanent_address_by_ethtool(int socket_descriptor, const std::string&
     if (ioctl(socket_descriptor, SIOCETHTOOL, &interface) != 0)
         return errno == EOPNOTSUPP || errno == ENODEV;  // a link without ethtool, or gone since the dump
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(request + 2);
-    std::size_t length = std::min<std::size_t>(request[1], MAX_ADDR_LEN);
+    std::size_t length = std::min(request[1], LONGEST_ADDRESS);
     // The kernel answers with zeros for a link whose driver registered no address.
     if (std::any_of(bytes, bytes + length, [](unsigned char byte) { return byte != 0; }))
         address.assign(bytes, bytes + length);
