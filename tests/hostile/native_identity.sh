@@ -47,23 +47,6 @@ permanent_addresses() {
     done | LC_ALL=C sort -k 3
 }
 
-# composite_of INSTALLATION HARDWARE: the report's composite line for these attributes (either
-# may be empty): "COMPOSITE=" and the first 16 bytes of HMAC-SHA256 keyed by the blend text, over
-# the application identifier; "COMPOSITE=N/A" when neither is present.
-composite_of() {
-    local present=0 blend key digest
-    [ -n "$1" ] && present=$((present | 1))
-    [ -n "$2" ] && present=$((present | 2))
-    [ "$present" = 0 ] && { echo "COMPOSITE=N/A"; return; }
-    blend="vorn-blend/1\npresent=$present\n"
-    [ -n "$1" ] && blend+="installation=$1\n"
-    [ -n "$2" ] && blend+="hardware=$2\n"
-    # shellcheck disable=SC2059  # the blend's line ends are printf escapes
-    key=$(printf "$blend" | od -An -v -tx1 | tr -d ' \n')
-    digest=$(printf 'Korvastelin' | openssl dgst -sha256 -mac HMAC -macopt "hexkey:$key" | sed 's/^.*= //')
-    echo "COMPOSITE=$(printf '%s' "${digest:0:32}" | tr 'a-f' 'A-F')"
-}
-
 installation=$(canonical_identity /etc/machine-id || canonical_identity /var/lib/dbus/machine-id || true)
 read -r card_name card_index hardware < <(permanent_addresses | head -n 1) || true
 machine_composite=$(composite_of "$installation" "$hardware")
