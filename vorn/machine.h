@@ -8,8 +8,10 @@
 struct machine_adapter {
     std::vector<unsigned char> address;  // the current hardware address, any length
     bool loopback;
-    bool physical;                       // backed by a hardware device
-    std::vector<unsigned char> permanent_address;  // the burnt-in address, empty when unknown
+    // Hardware: on Linux an adapter whose driver registered a permanent address with the kernel,
+    // on Windows a hardware interface.
+    bool physical;
+    std::vector<unsigned char> permanent_address;  // the burnt-in address, empty when there is none
 };
 
 // What reading one identity source found. A source that exists but cannot be read is not taken
