@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <net/if.h>
 #include <net/if_arp.h>
 #include <sys/ioctl.h>
@@ -128,11 +129,12 @@ bool socket_port(int socket_descriptor, std::uint32_t& port) {
 
 // Reads the dump's reply to its end. 0, or the errno that ended it.
 int receive_link_dump(int socket_descriptor, std::uint32_t port, std::vector<linux_interface>& links) {
-    std::vector<unsigned char> buffer(RECEIVE_SIZE);
+    // Not cleared: only what arrives is read.
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[RECEIVE_SIZE]);
     for (;;) {
         sockaddr_nl sender;
         std::memset(&sender, 0, sizeof sender);
-        iovec part = {buffer.data(), buffer.size()};
+        iovec part = {buffer.get(), RECEIVE_SIZE};
         msghdr message;
         std::memset(&message, 0, sizeof message);
         message.msg_name = &sender;
@@ -146,7 +148,7 @@ int receive_link_dump(int socket_descriptor, std::uint32_t port, std::vector<lin
         if (sender.nl_pid != 0) continue;  // not from the kernel: no part of the dump
         int error = 0;
         link_dump_step step =
-            parse_link_dump(buffer.data(), static_cast<std::size_t>(received), DUMP_SEQUENCE, port, links, error);
+            parse_link_dump(buffer.get(), static_cast<std::size_t>(received), DUMP_SEQUENCE, port, links, error);
         if (step == LINK_DUMP_DONE) return 0;
         if (step == LINK_DUMP_FAILED) return error;
     }
