@@ -23,7 +23,8 @@ machine_source machine_installation_identity(std::string& identity) {
     // The 64-bit view: a 32-bit build would otherwise read a redirected key.
     LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Cryptography", 0,
                                 KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key);
-    if (result != ERROR_SUCCESS) return result == ERROR_FILE_NOT_FOUND ? MACHINE_SOURCE_ABSENT : MACHINE_SOURCE_UNREADABLE;
+    if (result == ERROR_FILE_NOT_FOUND) return MACHINE_SOURCE_ABSENT;
+    if (result != ERROR_SUCCESS) return MACHINE_SOURCE_UNREADABLE;
     char value[128] = {};
     DWORD type = 0;
     DWORD size = sizeof value - 1;  // room for a NUL the registry may not have stored

@@ -68,8 +68,8 @@ bytes link_body(int index, std::uint16_t type, unsigned flags, const std::vector
 }
 
 // A message: its header (length given, or the true one) and body, padded.
-bytes message(std::uint16_t type, const bytes& body, std::uint16_t flags = FLAG_MULTI, std::uint32_t sequence = SEQUENCE,
-              std::uint32_t port = PORT, std::uint32_t length = 0) {
+bytes message(std::uint16_t type, const bytes& body, std::uint16_t flags = FLAG_MULTI,
+              std::uint32_t sequence = SEQUENCE, std::uint32_t port = PORT, std::uint32_t length = 0) {
     bytes out;
     put32(out, length != 0 ? length : std::uint32_t(16 + body.size()));
     put16(out, type);
@@ -89,8 +89,8 @@ bytes int_body(int value) {
 
 bytes eth0_body() {
     return link_body(2, LINK_ETHER, FLAG_UP,
-                     {name_attribute("eth0"), attribute(ATTRIBUTE_MTU, int_body(1500)), attribute(ATTRIBUTE_ADDRESS, CURRENT),
-                      attribute(ATTRIBUTE_PERM_ADDRESS, PERMANENT)});
+                     {name_attribute("eth0"), attribute(ATTRIBUTE_MTU, int_body(1500)),
+                      attribute(ATTRIBUTE_ADDRESS, CURRENT), attribute(ATTRIBUTE_PERM_ADDRESS, PERMANENT)});
 }
 
 bytes veth_body() {
@@ -163,7 +163,8 @@ TEST(LinkDump, ParsesEachDatagramOfTheReply) {
         {"a link with both addresses", message(TYPE_NEWLINK, eth0_body()), LINK_DUMP_MORE, 0, {ETH0}},
         {"a link without a permanent address", message(TYPE_NEWLINK, veth_body()), LINK_DUMP_MORE, 0, {VETH0}},
         {"two links in one datagram, then the end",
-         join({message(TYPE_NEWLINK, eth0_body()), message(TYPE_NEWLINK, veth_body()), message(TYPE_DONE, int_body(0))}),
+         join({message(TYPE_NEWLINK, eth0_body()), message(TYPE_NEWLINK, veth_body()),
+               message(TYPE_DONE, int_body(0))}),
          LINK_DUMP_DONE, 0, {ETH0, VETH0}},
         {"the end alone, with its status", message(TYPE_DONE, int_body(0)), LINK_DUMP_DONE, 0, {}},
         {"the end of an older kernel, without a status", message(TYPE_DONE, {}), LINK_DUMP_DONE, 0, {}},
@@ -182,7 +183,8 @@ TEST(LinkDump, ParsesEachDatagramOfTheReply) {
         {"an attribute shorter than its header",
          message(TYPE_NEWLINK, link_body(2, LINK_ETHER, 0, {bytes{2, 0, 1, 0}})), LINK_DUMP_FAILED, EPROTO, {}},
         {"an attribute header cut short",
-         message(TYPE_NEWLINK, join({link_body(2, LINK_ETHER, 0, {}), bytes{8, 0}}), FLAG_MULTI, SEQUENCE, PORT, 16 + 16 + 2),
+         message(TYPE_NEWLINK, join({link_body(2, LINK_ETHER, 0, {}), bytes{8, 0}}), FLAG_MULTI, SEQUENCE, PORT,
+                 16 + 16 + 2),
          LINK_DUMP_FAILED, EPROTO, {}},
         {"a message length past the datagram",
          message(TYPE_NEWLINK, eth0_body(), FLAG_MULTI, SEQUENCE, PORT, std::uint32_t(16 + eth0_body().size() + 4)),
@@ -195,7 +197,8 @@ TEST(LinkDump, ParsesEachDatagramOfTheReply) {
         {"the last attribute and message without their padding", unpadded, LINK_DUMP_MORE, 0,
          {link("eth0", 5, LINK_ETHER, 0, {}, {})}},
         {"another request's messages, its end and its error passed over",
-         join({message(TYPE_NEWLINK, veth_body(), FLAG_MULTI, SEQUENCE + 1), message(TYPE_DONE, int_body(0), 0, SEQUENCE + 1),
+         join({message(TYPE_NEWLINK, veth_body(), FLAG_MULTI, SEQUENCE + 1),
+               message(TYPE_DONE, int_body(0), 0, SEQUENCE + 1),
                message(TYPE_ERROR, int_body(-EPERM), 0, SEQUENCE, PORT + 1), message(TYPE_NEWLINK, eth0_body())}),
          LINK_DUMP_MORE, 0, {ETH0}},
         {"messages a link dump does not use passed over",
@@ -204,7 +207,8 @@ TEST(LinkDump, ParsesEachDatagramOfTheReply) {
         {"loopback by its flag or by its type",
          join({message(TYPE_NEWLINK, link_body(1, LINK_ETHER, FLAG_LOOPBACK, {name_attribute("lo")})),
                message(TYPE_NEWLINK, link_body(9, LINK_LOOPBACK, 0, {name_attribute("lo9")}))}),
-         LINK_DUMP_MORE, 0, {link("lo", 1, LINK_ETHER, FLAG_LOOPBACK, {}, {}), link("lo9", 9, LINK_LOOPBACK, 0, {}, {})}},
+         LINK_DUMP_MORE, 0,
+         {link("lo", 1, LINK_ETHER, FLAG_LOOPBACK, {}, {}), link("lo9", 9, LINK_LOOPBACK, 0, {}, {})}},
         {"a 20-byte address kept whole",
          message(TYPE_NEWLINK, link_body(4, LINK_INFINIBAND, 0,
                                          {name_attribute("ib0"), attribute(ATTRIBUTE_ADDRESS, infiniband_address),

@@ -22,7 +22,8 @@ bool has_identity(const char* path) {
     std::ifstream file(path);
     std::string line;
     return std::getline(file, line) && line.size() == 32 &&
-           line.find_first_not_of("0123456789abcdef") == std::string::npos && line.find_first_not_of('0') != std::string::npos;
+           line.find_first_not_of("0123456789abcdef") == std::string::npos &&
+           line.find_first_not_of('0') != std::string::npos;
 }
 
 // Whether ethtool finds a permanent address on any of this namespace's links.
