@@ -14,6 +14,9 @@ report="$WINE_TEMP/$REPORT_NAME"
 
 add_veth_pair lan0 0a:1b:2c:3d:4e:5f lan1 00:e0:fc:12:ab:34
 key='HKLM\SOFTWARE\Microsoft\Cryptography'
+# The prefix whole, its MachineGuid written, before the registry is read.
+wineboot --init >/dev/null 2>&1
+wineserver -w
 
 # run_and_expect WHAT COMPOSITE: one run, which must end with 0 and write that composite line.
 run_and_expect() {
@@ -21,10 +24,10 @@ run_and_expect() {
     wine "$tool" >"$E2E_WORK/stdout" 2>"$E2E_WORK/stderr" || status=$?
     [ "$status" = 0 ] || { cat "$E2E_WORK/stderr" >&2; fail "$1: exit status $status, expected 0"; }
     line=$(sed -n '2{s/\r$//;p;q}' "$report")
-    [ "$line" = "$2" ] || fail "$1: '$line', expected '$2'"
+    [ "$line" = "$2" ] || { cat "$report" "$E2E_WORK/stderr" >&2; fail "$1: '$line', expected '$2'"; }
 }
 
-guid=$(wine reg query "$key" /v MachineGuid 2>/dev/null | tr -d '\r' | sed -n 's/^ *MachineGuid *REG_SZ *//p')
+guid=$(wine reg query "$key" /v MachineGuid 2>&1 | tr -d '\r' | sed -n 's/^ *MachineGuid *REG_SZ *//p')
 [[ $guid =~ ^[0-9a-fA-F-]{36}$ ]] || fail "no MachineGuid in the fresh prefix: '$guid'"
 identity=$(printf '%s' "$guid" | tr -d '-' | tr 'A-F' 'a-f')
 run_and_expect "the prefix's MachineGuid" "$(composite_of "$identity" 00E0FC12AB34)"
