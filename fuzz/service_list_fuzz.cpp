@@ -1,8 +1,9 @@
 // The identification service on any machine: any adapters (any address length, loopback or not,
-// hundreds of them) and any stored installation identity. The adapter list never passes 4095
-// characters, never holds part of an address and names exactly the machine's distinct 6-byte
-// addresses, or the query fails and leaves the buffer alone; the composite identifier has its
-// form. The list then goes through format_mac_lines with the same machine's adapter table.
+// hundreds of them) and any stored installation identity, present, absent or unreadable. The
+// adapter list never passes 4095 characters, never holds part of an address and names exactly the
+// machine's distinct 6-byte addresses, or the query fails and leaves the buffer alone; the
+// composite identifier has its form, or the query fails with the status the machine calls for.
+// The list then goes through format_mac_lines with the same machine's adapter table.
 #include "fuzz/fuzz_checks.h"
 #include "src/Korvastelin.h"
 #include "tests/tool/fake_win32.h"
@@ -91,12 +92,32 @@ std::unique_ptr<char[]> service_buffer() {
     return buffer;
 }
 
-void check_composite(vorn_handle service, const std::string& stored_identity, bool identity_readable) {
+// Whether any adapter holds what the composite's hardware part takes: a physical, not loopback
+// adapter's permanent address of 6 bytes, not all zero.
+bool has_hardware_identity(const std::vector<machine_adapter>& adapters) {
+    for (const machine_adapter& adapter : adapters) {
+        if (adapter.physical && !adapter.loopback && adapter.permanent_address.size() == 6 &&
+            adapter.permanent_address != bytes(6, 0))
+            return true;
+    }
+    return false;
+}
+
+// The composite query's status on the fake machine: a source that cannot be read fails it, even
+// when the other holds its attribute.
+int expected_composite_status() {
+    const fake_machine_state& machine = fake_machine();
+    if (machine.identity_source == MACHINE_SOURCE_UNREADABLE || !machine.adapters_readable)
+        return VORN_ERROR_IDENTITY_UNREADABLE;
+    if (machine.identity_source == MACHINE_SOURCE_PRESENT && usable_identity(machine.identity)) return VORN_OK;
+    return has_hardware_identity(machine.adapters) ? VORN_OK : VORN_ERROR_NO_IDENTITY;
+}
+
+void check_composite(vorn_handle service) {
     std::unique_ptr<char[]> first = service_buffer();
     int status = vorn_query(service, VORN_QUERY_COMPOSITE, first.get());
-    if (identity_readable && usable_identity(stored_identity)) FUZZ_CHECK(status == VORN_OK);
+    FUZZ_CHECK(status == expected_composite_status());
     if (status != VORN_OK) {
-        FUZZ_CHECK(status == VORN_ERROR_NO_IDENTITY);
         FUZZ_CHECK(untouched(first.get()));
         return;
     }
@@ -113,7 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reset_fakes();
     InputReader input(data, size);
     std::uint8_t readable = input.byte();
-    fake_machine().identity_readable = (readable & 1) != 0;
+    // Bit 0: the identity is present (else absent); bit 2: its source is unreadable; bit 1: the
+    // adapter table is readable.
+    fake_machine().identity_source = (readable & 4) != 0   ? MACHINE_SOURCE_UNREADABLE
+                                     : (readable & 1) != 0 ? MACHINE_SOURCE_PRESENT
+                                                           : MACHINE_SOURCE_ABSENT;
     fake_machine().adapters_readable = (readable & 2) != 0;
     fake_machine().identity = input.bytes(input.byte() % 64);
     fake_machine().adapters = read_adapters(input);
@@ -122,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vorn_handle service = nullptr;
     FUZZ_CHECK(vorn_attach("Korvastelin", &service) == VORN_OK);
     FUZZ_CHECK(vorn_blend_setup(service, VORN_BLEND_ALL) == VORN_OK);
-    check_composite(service, fake_machine().identity, fake_machine().identity_readable);
+    check_composite(service);
 
     std::unique_ptr<char[]> buffer = service_buffer();
     int status = vorn_query(service, VORN_QUERY_ADAPTER_LIST, buffer.get());

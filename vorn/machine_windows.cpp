@@ -16,20 +16,25 @@ std::vector<unsigned char> bytes_of(const UCHAR* address, ULONG length) {
 
 }  // namespace
 
-bool machine_installation_identity(std::string& identity) {
+// A key or value that is not there is absent; one that denies access, or fails otherwise, is
+// unreadable. A value too long for a GUID, or not a string, is there but no identity.
+machine_source machine_installation_identity(std::string& identity) {
     HKEY key = nullptr;
     // The 64-bit view: a 32-bit build would otherwise read a redirected key.
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Cryptography", 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
-                      &key) != ERROR_SUCCESS)
-        return false;
+    LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Cryptography", 0,
+                                KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key);
+    if (result == ERROR_FILE_NOT_FOUND) return MACHINE_SOURCE_ABSENT;
+    if (result != ERROR_SUCCESS) return MACHINE_SOURCE_UNREADABLE;
     char value[128] = {};
     DWORD type = 0;
     DWORD size = sizeof value - 1;  // room for a NUL the registry may not have stored
-    LONG result = RegQueryValueExA(key, "MachineGuid", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    result = RegQueryValueExA(key, "MachineGuid", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
     RegCloseKey(key);
-    if (result != ERROR_SUCCESS || type != REG_SZ) return false;
+    if (result == ERROR_FILE_NOT_FOUND || result == ERROR_MORE_DATA) return MACHINE_SOURCE_ABSENT;
+    if (result != ERROR_SUCCESS) return MACHINE_SOURCE_UNREADABLE;
+    if (type != REG_SZ) return MACHINE_SOURCE_ABSENT;
     identity.assign(value, strnlen(value, sizeof value));
-    return !identity.empty();
+    return MACHINE_SOURCE_PRESENT;
 }
 
 bool machine_adapters(std::vector<machine_adapter>& adapters) {

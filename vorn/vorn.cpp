@@ -41,50 +41,50 @@ bool all_zero(const address_bytes& bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](unsigned char byte) { return byte == 0; });
 }
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
-
-// The installation identity as 32 lower-case hexadecimal digits, from a machine-id file's line or
-// a GUID: dashes and braces dropped, line end trimmed. False when it is no usable identity:
-// malformed, all zeros, or "uninitialized" (a machine-id not yet set on first boot).
-bool canonical_installation_identity(const std::string& stored, std::string& identity) {
-    identity.clear();
-    for (char c : stored) {
-        if (c == '-' || c == '{' || c == '}' || c == '\n' || c == '\r') continue;
-        identity += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    if (identity.size() != 32 || !std::all_of(identity.begin(), identity.end(), is_hex_digit)) return false;
-    return identity.find_first_not_of('0') != std::string::npos;
-}
-
-bool installation_identity(std::string& identity) {
+machine_source installation_identity(std::string& identity) {
     std::string stored;
-    return machine_installation_identity(stored) && canonical_installation_identity(stored, identity);
+    machine_source source = machine_installation_identity(stored);
+    if (source == MACHINE_SOURCE_PRESENT && !canonical_installation_identity(stored, identity))
+        return MACHINE_SOURCE_ABSENT;
+    return source;
 }
 
-// The smallest burnt-in 6-byte address of a physical adapter: the one attribute that tells apart
-// machines cloned from one disk image.
-bool hardware_identity(std::string& identity) {
+// The smallest permanent 6-byte address of a physical adapter: the one attribute that tells apart
+// machines cloned from one disk image. An adapter's current address never stands in for it.
+machine_source hardware_identity(std::string& identity) {
     std::vector<machine_adapter> adapters;
-    if (!machine_adapters(adapters)) return false;
+    if (!machine_adapters(adapters)) return MACHINE_SOURCE_UNREADABLE;
     std::set<address_bytes> permanent;
     for (const machine_adapter& adapter : adapters) {
         const address_bytes& address = adapter.permanent_address;
         if (adapter.physical && !adapter.loopback && address.size() == ADDRESS_BYTES && !all_zero(address))
             permanent.insert(address);
     }
-    if (permanent.empty()) return false;
+    if (permanent.empty()) return MACHINE_SOURCE_ABSENT;
     identity = upper_hex(*permanent.begin());
-    return true;
+    return MACHINE_SOURCE_PRESENT;
+}
+
+// Adds attribute to present when its source holds it; false when the source cannot be read.
+bool read_attribute(machine_source (*read)(std::string&), unsigned attribute, std::string& value, unsigned& present) {
+    machine_source source = read(value);
+    if (source == MACHINE_SOURCE_PRESENT) present |= attribute;
+    return source != MACHINE_SOURCE_UNREADABLE;
 }
 
 // The canonical text of the selected attributes that are present, with the mask of those present,
-// so that a missing attribute never looks like another machine's present one.
+// so that a missing attribute never looks like another machine's present one. A selected source
+// that cannot be read fails the blend rather than leave its attribute out: every reader of one
+// machine gets the same identifier or none.
 int blend_text(unsigned selected, std::string& blend) {
     std::string installation;
     std::string hardware;
     unsigned present = 0;
-    if ((selected & VORN_BLEND_INSTALLATION) && installation_identity(installation)) present |= VORN_BLEND_INSTALLATION;
-    if ((selected & VORN_BLEND_HARDWARE) && hardware_identity(hardware)) present |= VORN_BLEND_HARDWARE;
+    if ((selected & VORN_BLEND_INSTALLATION) &&
+        !read_attribute(installation_identity, VORN_BLEND_INSTALLATION, installation, present))
+        return VORN_ERROR_IDENTITY_UNREADABLE;
+    if ((selected & VORN_BLEND_HARDWARE) && !read_attribute(hardware_identity, VORN_BLEND_HARDWARE, hardware, present))
+        return VORN_ERROR_IDENTITY_UNREADABLE;
     if (present == 0) return VORN_ERROR_NO_IDENTITY;
     blend = std::string(BLEND_TAG) + "\npresent=" + std::to_string(present) + "\n";
     if (present & VORN_BLEND_INSTALLATION) blend += "installation=" + installation + "\n";

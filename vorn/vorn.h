@@ -51,7 +51,8 @@ enum vorn_status {
     VORN_ERROR_CRYPTO = 106,                 /* the platform's cryptography failed */
     VORN_ERROR_ADAPTERS_UNREADABLE = 107,    /* the adapter table cannot be read */
     VORN_ERROR_NO_ADAPTERS = 108,            /* no adapter has an address to list */
-    VORN_ERROR_ADAPTER_LIST_TOO_LONG = 109   /* more than 315 addresses: they would not fit */
+    VORN_ERROR_ADAPTER_LIST_TOO_LONG = 109,  /* more than 315 addresses: they would not fit */
+    VORN_ERROR_IDENTITY_UNREADABLE = 110     /* a selected attribute's source exists but cannot be read */
 };
 
 /* Opens the service for the application named by application_id, a non-empty text that keeps

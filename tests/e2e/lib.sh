@@ -115,6 +115,23 @@ check_report() {
     same_bytes "$E2E_WORK/expected-report" "$report" "report $report"
 }
 
+# composite_of INSTALLATION HARDWARE: the report's composite line for these attributes (either may
+# be empty), worked out apart from the service: "COMPOSITE=" and the first 16 bytes of HMAC-SHA256
+# keyed by the blend text, over the application identifier; "COMPOSITE=N/A" when neither is present.
+composite_of() {
+    local present=0 blend key digest
+    [ -n "$1" ] && present=$((present | 1))
+    [ -n "$2" ] && present=$((present | 2))
+    [ "$present" = 0 ] && { echo "COMPOSITE=N/A"; return; }
+    blend="vorn-blend/1\npresent=$present\n"
+    [ -n "$1" ] && blend+="installation=$1\n"
+    [ -n "$2" ] && blend+="hardware=$2\n"
+    # shellcheck disable=SC2059  # the blend's line ends are printf escapes
+    key=$(printf "$blend" | od -An -v -tx1 | tr -d ' \n')
+    digest=$(printf 'Korvastelin' | openssl dgst -sha256 -mac HMAC -macopt "hexkey:$key" | sed 's/^.*= //')
+    echo "COMPOSITE=$(printf '%s' "${digest:0:32}" | tr 'a-f' 'A-F')"
+}
+
 # wait_for_file FILE: waits up to ten seconds for FILE to appear.
 wait_for_file() {
     local tries=100

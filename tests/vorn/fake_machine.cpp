@@ -9,16 +9,15 @@ fake_machine_state state;
 fake_machine_state& fake_machine() { return state; }
 
 void fake_machine_reset() {
-    state.identity_readable = false;
+    state.identity_source = MACHINE_SOURCE_ABSENT;
     state.identity.clear();
     state.adapters_readable = true;
     state.adapters.clear();
 }
 
-bool machine_installation_identity(std::string& identity) {
-    if (!state.identity_readable) return false;
-    identity = state.identity;
-    return true;
+machine_source machine_installation_identity(std::string& identity) {
+    if (state.identity_source == MACHINE_SOURCE_PRESENT) identity = state.identity;
+    return state.identity_source;
 }
 
 bool machine_adapters(std::vector<machine_adapter>& adapters) {

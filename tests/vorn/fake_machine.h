@@ -1,5 +1,6 @@
 // A machine for the service's tests: the installation identity and the adapter table are what the
-// test sets, and either read can be made to fail. fake_machine_reset() gives an empty machine.
+// test sets, and either source can be absent or unreadable. fake_machine_reset() gives an empty
+// machine.
 #pragma once
 
 #include "vorn/machine.h"
@@ -8,9 +9,9 @@
 #include <vector>
 
 struct fake_machine_state {
-    bool identity_readable;  // false: machine_installation_identity fails
-    std::string identity;    // what it reads, as the operating system stores it
-    bool adapters_readable;  // false: machine_adapters fails
+    machine_source identity_source;  // what machine_installation_identity answers
+    std::string identity;            // what it reads when present, as the operating system stores it
+    bool adapters_readable;          // false: machine_adapters fails
     std::vector<machine_adapter> adapters;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #if !defined(_WIN32)
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
 #endif
 
@@ -17,20 +17,37 @@ namespace {
 // Every installation, and every Wine prefix, has a MachineGuid.
 bool lacks_identity_sources(std::string&) { return false; }
 #else
-bool has_first_line(const char* path) {
+// A machine-id file whose first line is an identity: 32 hexadecimal digits, not all zero.
+bool has_identity(const char* path) {
     std::ifstream file(path);
     std::string line;
-    return std::getline(file, line) && !line.empty();
+    return std::getline(file, line) && line.size() == 32 &&
+           line.find_first_not_of("0123456789abcdef") == std::string::npos &&
+           line.find_first_not_of('0') != std::string::npos;
 }
 
-// True, with the reason, when this machine has neither a machine-id nor a network card: a bare
-// container, where the composite identifier rightly fails.
+// Whether ethtool finds a permanent address on any of this namespace's links.
+bool has_permanent_address() {
+    FILE* output = popen("ip -br link show 2>/dev/null | sed 's/[@ ].*//' |"
+                         " while read -r link; do ethtool -P \"$link\" 2>/dev/null; done", "r");
+    if (output == nullptr) return false;
+    bool found = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, output) != nullptr) {
+        const std::string text = line;
+        const std::string label = "Permanent address: ";
+        if (text.compare(0, label.size(), label) == 0 && text.compare(label.size(), 7, "not set") != 0) found = true;
+    }
+    pclose(output);
+    return found;
+}
+
+// True, with the reason, when this machine has neither a machine-id nor a network card with a
+// permanent address: a bare container, where the composite identifier rightly fails.
 bool lacks_identity_sources(std::string& reason) {
-    if (has_first_line("/etc/machine-id") || has_first_line("/var/lib/dbus/machine-id")) return false;
-    std::error_code error;
-    for (const auto& link : std::filesystem::directory_iterator("/sys/class/net", error))
-        if (std::filesystem::exists(link.path() / "device", error)) return false;
-    reason = "no machine-id file and no network adapter backed by a device";
+    if (has_identity("/etc/machine-id") || has_identity("/var/lib/dbus/machine-id") || has_permanent_address())
+        return false;
+    reason = "no machine-id and no network adapter with a permanent address";
     return true;
 }
 #endif

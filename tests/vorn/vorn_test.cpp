@@ -40,7 +40,7 @@ machine_adapter physical(const bytes& address) { return adapter(address, true, f
 machine_adapter virtual_adapter(const bytes& address) { return adapter(address, false, false, {}); }
 
 void set_identity(const std::string& stored) {
-    fake_machine().identity_readable = true;
+    fake_machine().identity_source = MACHINE_SOURCE_PRESENT;
     fake_machine().identity = stored;
 }
 
@@ -234,7 +234,7 @@ TEST_F(Composite, EachAttributeAloneGivesAnIdentifierOfItsOwn) {
     fake_machine().adapters.clear();
     const std::string identity_only = composite();
 
-    fake_machine().identity_readable = false;
+    fake_machine().identity_source = MACHINE_SOURCE_ABSENT;
     fake_machine().adapters = {physical(ADDRESS)};
     const std::string address_only = composite();
 
@@ -255,7 +255,7 @@ TEST_F(Composite, BlendsOnlyTheSelectedAttributes) {
     set_identity(OTHER_IDENTITY);
     EXPECT_EQ(composite(VORN_BLEND_HARDWARE), hardware);
 
-    fake_machine().identity_readable = false;
+    fake_machine().identity_source = MACHINE_SOURCE_ABSENT;
     EXPECT_EQ(composite_status(VORN_BLEND_INSTALLATION), VORN_ERROR_NO_IDENTITY);
     set_identity(IDENTITY);
     fake_machine().adapters = {virtual_adapter(ADDRESS)};
@@ -269,7 +269,6 @@ TEST_F(Composite, FailsWhenNoAttributeIsPresent) {
     };
     const absent_case cases[] = {
         {"no identity, no adapters", [] {}},
-        {"no identity, unreadable adapter table", [] { fake_machine().adapters_readable = false; }},
         {"invalid identity, only a software adapter",
          [] {
              set_identity("uninitialized");
@@ -284,11 +283,41 @@ TEST_F(Composite, FailsWhenNoAttributeIsPresent) {
     }
 }
 
-TEST_F(Composite, AnUnreadableAdapterTableLeavesTheIdentity) {
-    set_identity(IDENTITY);
-    const std::string identity_only = composite();
-    fake_machine().adapters_readable = false;
-    EXPECT_EQ(composite(), identity_only);
+TEST_F(Composite, FailsWhenASelectedSourceExistsButCannotBeRead) {
+    // Leaving the attribute out would give this reader another machine's identifier.
+    const auto identity_unreadable = [] { fake_machine().identity_source = MACHINE_SOURCE_UNREADABLE; };
+    const auto table_unreadable = [] { fake_machine().adapters_readable = false; };
+    struct unreadable_case {
+        const char* name;
+        std::function<void()> machine;
+        unsigned blend;
+        int status;
+    };
+    const unreadable_case cases[] = {
+        {"unreadable identity, both selected", identity_unreadable, VORN_BLEND_ALL, VORN_ERROR_IDENTITY_UNREADABLE},
+        {"unreadable identity, identity selected", identity_unreadable, VORN_BLEND_INSTALLATION,
+         VORN_ERROR_IDENTITY_UNREADABLE},
+        {"unreadable identity, hardware alone selected", identity_unreadable, VORN_BLEND_HARDWARE, VORN_OK},
+        {"unreadable adapter table, both selected", table_unreadable, VORN_BLEND_ALL, VORN_ERROR_IDENTITY_UNREADABLE},
+        {"unreadable adapter table, hardware selected", table_unreadable, VORN_BLEND_HARDWARE,
+         VORN_ERROR_IDENTITY_UNREADABLE},
+        {"unreadable adapter table, identity alone selected", table_unreadable, VORN_BLEND_INSTALLATION, VORN_OK},
+        {"both unreadable", [=] { identity_unreadable(); table_unreadable(); }, VORN_BLEND_ALL,
+         VORN_ERROR_IDENTITY_UNREADABLE},
+    };
+    for (const unreadable_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_machine_reset();
+        set_identity(IDENTITY);
+        fake_machine().adapters = {physical(ADDRESS)};
+        const std::string readable = composite(c.blend);
+        c.machine();
+        answer result = session_query(VORN_QUERY_COMPOSITE, c.blend);
+        EXPECT_EQ(result.status, c.status);
+        if (c.status == VORN_OK) {
+            EXPECT_EQ(result.text, readable);
+        }
+    }
 }
 
 TEST_F(Composite, UsesTheSmallestPermanentAddressOfAPhysicalAdapter) {
