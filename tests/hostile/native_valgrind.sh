@@ -23,6 +23,9 @@ grep -q 'ERROR SUMMARY: 0 errors from 0 contexts' "$w/memcheck.log" ||
     { cat "$w/memcheck.log" >&2; fail "memcheck found errors"; }
 grep -q 'All heap blocks were freed -- no leaks are possible' "$w/memcheck.log" ||
     { cat "$w/memcheck.log" >&2; fail "blocks still held at exit"; }
+# A run whose allocations memcheck did not see (a statically linked C library) frees nothing to check.
+grep -q 'total heap usage: [1-9][0-9,]* allocs' "$w/memcheck.log" ||
+    { cat "$w/memcheck.log" >&2; fail "memcheck saw no allocation"; }
 expect_run "the run under memcheck" 0 ''
 check_report "$report" "$(native_host_name)" "${ADAPTER_PAIRS[@]}"
 wait_for_file "$w/notepad.txt" || fail "notepad was not started"

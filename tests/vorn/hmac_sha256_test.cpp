@@ -1,4 +1,4 @@
-// The platform's HMAC-SHA256 (OpenSSL natively, CNG under Windows) against RFC 4231's test vectors.
+// The platform's HMAC-SHA256 (libsodium natively, CNG under Windows) against RFC 4231's test vectors.
 #include "vorn/hmac_sha256.h"
 
 #include <gtest/gtest.h>
