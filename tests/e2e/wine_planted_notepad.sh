@@ -4,11 +4,12 @@
 # else the first in PATH's full-path folders, else none (-1), also when PATH names the current
 # folder or the tool's by relative entries.
 source "$(dirname "$0")/lib.sh"
-under_xvfb "$0" "$@"
 tool=$1
 planted=$2
 make_work_folder
+start_screen
 use_fresh_wine_prefix
+start_wine
 
 mkdir -p "$E2E_WORK/app" "$E2E_WORK/cwd"
 cp "$tool" "$E2E_WORK/app/Korvastelin.exe"
@@ -23,7 +24,7 @@ for place in cwd app; do
     started=true program=
     wait_for_wine_notepad || started=false
     $started && program=$(mapped_notepad_program "$NOTEPAD_PID")
-    stop_wine
+    restart_wine
     for folder in cwd app; do
         marker="$E2E_WORK/$folder/planted-notepad-ran.txt"
         [ ! -e "$marker" ] || fail "planted in $place: the notepad.exe in $folder ran, as: $(cat "$marker")"
@@ -55,7 +56,6 @@ for expected in "$windows_folder" "$tools" none; do
         [ "$status" = 0 ] || { cat "$E2E_WORK/stderr" >&2; fail "Notepad in $expected: exit status $status, expected 0"; }
         same_text '' "$E2E_WORK/stdout" "Notepad in $expected: console output"
         wait_for_file "$expected/planted-notepad-ran.txt" || fail "the Notepad in $expected did not start"
-        sleep 0.2
         same_bytes "$E2E_WORK/expected-command-line" "$expected/planted-notepad-ran.txt" "Notepad's command line"
     fi
     for folder in "$windows_folder" "$tools" "$E2E_WORK/cwd" "$E2E_WORK/app"; do
