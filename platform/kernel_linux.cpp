@@ -1,4 +1,4 @@
-// Kernel stand-ins: temporary folder, host name and process creation.
+// Kernel stand-ins: temporary folder, host name, folders, files, environment and process creation.
 #include "standin.h"
 
 #include <cerrno>
@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -111,6 +112,65 @@ BOOL GetComputerNameA(LPSTR buffer, DWORD* size) {
 UINT GetSystemDirectoryA(LPSTR, UINT) {
     last_error = ERROR_PATH_NOT_FOUND;
     return 0;
+}
+
+UINT GetWindowsDirectoryA(LPSTR, UINT) {
+    last_error = ERROR_PATH_NOT_FOUND;
+    return 0;
+}
+
+DWORD GetFileAttributesA(LPCSTR path) {
+    struct stat status;
+    if (path == nullptr || stat(path, &status) != 0) {
+        last_error = path == nullptr ? ERROR_INVALID_PARAMETER : error_from_errno(errno);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
+    const char* value = name != nullptr ? std::getenv(name) : nullptr;
+    if (value == nullptr) {
+        last_error = ERROR_ENVVAR_NOT_FOUND;
+        return 0;
+    }
+    return copy_if_fits(value, buffer, size);
+}
+
+DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* file_part) {
+    if (path == nullptr || path[0] == '\0') {
+        last_error = ERROR_INVALID_PARAMETER;
+        return 0;
+    }
+    std::string joined = path;
+    if (joined[0] != '/') {
+        char* current = getcwd(nullptr, 0);
+        if (current == nullptr) {
+            last_error = error_from_errno(errno);
+            return 0;
+        }
+        joined = std::string(current) + "/" + joined;
+        std::free(current);
+    }
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start <= joined.size();) {
+        std::size_t end = joined.find('/', start);
+        if (end == std::string::npos) end = joined.size();
+        std::string part = joined.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string full;
+    for (const std::string& part : parts) full += "/" + part;
+    if (full.empty() || joined.back() == '/') full += '/';
+    DWORD length = copy_if_fits(full, buffer, size);
+    if (file_part != nullptr && length == full.size())
+        *file_part = full.back() == '/' ? nullptr : buffer + full.rfind('/') + 1;
+    return length;
 }
 
 BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line, void*, void*, BOOL, DWORD, void*,

@@ -9,7 +9,13 @@
 #include <share.h>
 // Joins a folder and a file name in a path.
 #define PLATFORM_PATH_SEPARATOR '\\'
+// Parts PATH into its folders.
+#define PLATFORM_PATH_LIST_SEPARATOR ';'
+// Ends the file name of a program.
+#define PLATFORM_PROGRAM_EXTENSION ".exe"
 #else
 #include "standin.h"
 #define PLATFORM_PATH_SEPARATOR '/'
+#define PLATFORM_PATH_LIST_SEPARATOR ':'
+#define PLATFORM_PROGRAM_EXTENSION ""
 #endif

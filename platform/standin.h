@@ -31,7 +31,12 @@ typedef int errno_t;
 #define ERROR_NOT_SUPPORTED 50
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_BUFFER_OVERFLOW 111
+#define ERROR_ENVVAR_NOT_FOUND 203
 #define ERROR_NO_DATA 232
+
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define FILE_ATTRIBUTE_DIRECTORY 0x10u
+#define FILE_ATTRIBUTE_NORMAL 0x80u
 
 // One adapter of the table GetAdaptersInfo fills: a chain of records in the caller's buffer.
 struct IP_ADAPTER_INFO {
@@ -66,6 +71,24 @@ BOOL GetComputerNameA(LPSTR buffer, DWORD* size);
 
 // Linux has no system folder holding the Windows programs: always 0 with ERROR_PATH_NOT_FOUND.
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+
+// Nor a Windows folder: always 0 with ERROR_PATH_NOT_FOUND.
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything else; a symbolic link
+// answers for what it points to. INVALID_FILE_ATTRIBUTES when nothing is there (ERROR_FILE_NOT_FOUND)
+// or it cannot be reached (ERROR_ACCESS_DENIED).
+DWORD GetFileAttributesA(LPCSTR path);
+
+// Writes the environment variable's value and returns its length; when size is too small returns
+// the size needed, terminating NUL included. 0 with ERROR_ENVVAR_NOT_FOUND when it is not set.
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+
+// Writes the full path of path and returns its length: a path not starting with '/' is taken from
+// the current folder; empty, "." and ".." parts are resolved; a closing '/' is kept. When size is
+// too small returns the size needed, terminating NUL included; 0 with ERROR_INVALID_PARAMETER for an
+// empty path. *file_part, when asked for, points at the last part, or is null after a closing '/'.
+DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* file_part);
 
 // Starts a program without waiting for it. The program is application_name when given, else the
 // command line's first blank-delimited token looked up on PATH (never in the current folder);

@@ -25,6 +25,7 @@ const int ATTACH_CHECK_LINE = 171;
 const int BLEND_SETUP_CHECK_LINE = 177;
 const int TOOL_BITNESS = static_cast<int>(sizeof(void*) * 8);
 const char ADAPTER_LINE_GAP[] = "       ";
+const char VIEWER_FILE_NAME[] = "notepad" PLATFORM_PROGRAM_EXTENSION;
 
 void format_text(char* buffer, std::size_t size, const char* format, ...) {
     va_list arguments;
@@ -125,6 +126,58 @@ ReportClosed close_report(FILE* report, const char* report_path) {
     return REPORT_NOT_IN_PLACE;
 }
 
+// The viewer's program in folder, when a file (not a folder) of that name is there. The path must
+// stay within MAX_PATH, as the calls that take it need.
+bool viewer_in_folder(std::string folder, std::string& program) {
+    if (folder.empty()) return false;
+    if (folder.back() != PLATFORM_PATH_SEPARATOR) folder += PLATFORM_PATH_SEPARATOR;
+    std::string candidate = folder + VIEWER_FILE_NAME;
+    if (candidate.size() >= MAX_PATH) return false;
+    DWORD attributes = GetFileAttributesA(candidate.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    program = candidate;
+    return true;
+}
+
+// Whether folder is its own full path, so that neither the current folder nor the current drive
+// decides where it points: an empty or relative PATH entry ("", ".", "bin") means the current
+// folder, a drive-relative one ("C:", "C:bin", "\bin") the current folder or root of a drive.
+bool is_full_path(const std::string& folder) {
+    char full_path[MAX_PATH];
+    DWORD length = GetFullPathNameA(folder.c_str(), MAX_PATH, full_path, nullptr);
+    return length > 0 && length < MAX_PATH && folder == full_path;
+}
+
+// The viewer in the first of PATH's folders that holds it, taking only folders that are full paths.
+bool viewer_on_path(std::string& program) {
+    DWORD size = GetEnvironmentVariableA("PATH", nullptr, 0);
+    if (size == 0) return false;
+    std::vector<char> value(size);
+    DWORD length = GetEnvironmentVariableA("PATH", value.data(), size);
+    if (length == 0 || length >= size) return false;  // PATH changed between the two calls
+    const std::string folders(value.data(), length);
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = folders.find(PLATFORM_PATH_LIST_SEPARATOR, start);
+        if (end == std::string::npos) end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        if (is_full_path(folder) && viewer_in_folder(folder, program)) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Windows starts a program given by name alone from the tool's own folder or the current folder
+// first, where anyone could have left one: the viewer is named by its full path instead, from the
+// system folder, else the Windows folder, else PATH's full-path folders.
+bool find_viewer(std::string& program) {
+    char folder[MAX_PATH];
+    UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH && viewer_in_folder(folder, program)) return true;
+    length = GetWindowsDirectoryA(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH && viewer_in_folder(folder, program)) return true;
+    return viewer_on_path(program);
+}
+
 }  // namespace
 
 bool build_report_path(char (&report_path)[REPORT_PATH_SIZE]) {
@@ -205,24 +258,18 @@ std::string format_mac_lines(const std::string& adapter_list) {
 }
 
 bool launch_viewer(const char* report_path) {
+    std::string program;
+    if (!find_viewer(program)) {
+        printf("CreateProcess failed (%d).\n", static_cast<int>(ERROR_FILE_NOT_FOUND));
+        return false;
+    }
     char command_line[COMMAND_LINE_SIZE];
     format_text(command_line, COMMAND_LINE_SIZE, "notepad %s", report_path);
-
-    // Windows looks for a bare "notepad" in the tool's own folder and the current folder first, where
-    // anyone could have left one: the system's copy is named by its full path instead.
-    char system_folder[MAX_PATH];
-    char notepad_path[MAX_PATH + 16];
-    const char* application = nullptr;
-    UINT folder_length = GetSystemDirectoryA(system_folder, MAX_PATH);
-    if (folder_length > 0 && folder_length < MAX_PATH) {
-        format_text(notepad_path, sizeof notepad_path, "%s%cnotepad.exe", system_folder, PLATFORM_PATH_SEPARATOR);
-        application = notepad_path;
-    }
 
     STARTUPINFOA startup_info = {};
     startup_info.cb = sizeof startup_info;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(application, command_line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup_info,
+    if (!CreateProcessA(program.c_str(), command_line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup_info,
                         &process)) {
         printf("CreateProcess failed (%d).\n", static_cast<int>(GetLastError()));
         return false;

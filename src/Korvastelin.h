@@ -40,6 +40,8 @@ int load_adapter_descriptions();
 // blanks, the adapter's description text (empty when no adapter has the address) and "\r\n".
 std::string format_mac_lines(const std::string& adapter_list);
 
-// Starts Notepad on the report without waiting for it. False, after printing
-// "CreateProcess failed (<code>).", when it could not be started.
+// Starts Notepad on the report without waiting for it: the system folder's, else the Windows
+// folder's, else the first in PATH's full-path folders, never one found by name alone. False, after
+// printing "CreateProcess failed (<code>).", when it could not be started; the code is
+// ERROR_FILE_NOT_FOUND when no Notepad was found.
 bool launch_viewer(const char* report_path);

@@ -5,6 +5,8 @@
 
 set -eu
 
+E2E_LIB_FOLDER=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 REPORT_NAME=KorvastelinOutput.txt
 VERSION_LINE='Version=9.0 64-bit'
 ADAPTER_GAP='       '
@@ -27,11 +29,21 @@ in_network_namespace() {
     E2E_IN_NETNS=1 exec unshare -n -- bash "$@"
 }
 
-# Runs the calling script again under xvfb-run, so that Notepad finds a screen and stays up.
-under_xvfb() {
-    [ -n "${E2E_IN_XVFB:-}" ] && return 0
-    command -v xvfb-run >/dev/null || skip "xvfb-run is not installed"
-    E2E_IN_XVFB=1 exec xvfb-run -a bash "$@"
+# Starts a virtual screen of the test's own and points DISPLAY at it, so that Notepad finds a screen
+# and stays up; it ends with the test. Xvfb picks a free display number itself, so tests running
+# side by side, in this test run or another, never pick the same. Call it after make_work_folder.
+start_screen() {
+    command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+    local display_file=$E2E_WORK/display tries=600
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$display_file" >/dev/null 2>&1 &
+    SCREEN_PID=$!
+    # The number arrives once the screen takes clients.
+    while [ ! -s "$display_file" ] && [ $tries -gt 0 ] && kill -0 "$SCREEN_PID" 2>/dev/null; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    [ -s "$display_file" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n 1 "$display_file")"
 }
 
 # Makes the test's own folder, E2E_WORK, removed on exit together with everything the test started
@@ -44,6 +56,10 @@ make_work_folder() {
 
 cleanup() {
     if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then stop_wine; fi
+    if [ -n "${SCREEN_PID:-}" ]; then
+        kill "$SCREEN_PID" 2>/dev/null || true
+        wait "$SCREEN_PID" 2>/dev/null || true
+    fi
     rm -rf "$E2E_WORK"
 }
 
@@ -51,6 +67,19 @@ cleanup() {
 stop_wine() {
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
+}
+
+# Makes the fresh prefix use_fresh_wine_prefix named and starts its one server with the prefix's
+# services, all waited for before the test's first run. Wine reads the computer name and the
+# network adapters when the server starts: set them first.
+start_wine() {
+    "$E2E_LIB_FOLDER/../wine/make-prefix"
+}
+
+# Ends every process of the test's prefix and starts its server afresh, as start_wine does.
+restart_wine() {
+    stop_wine
+    "$E2E_LIB_FOLDER/../wine/start-server"
 }
 
 # add_veth_pair NAME ADDRESS PEER PEER_ADDRESS: a veth pair with the given hardware addresses, down.
@@ -132,9 +161,9 @@ composite_of() {
     echo "COMPOSITE=$(printf '%s' "${digest:0:32}" | tr 'a-f' 'A-F')"
 }
 
-# wait_for_file FILE: waits up to ten seconds for FILE to appear.
+# wait_for_file FILE: waits up to a minute for FILE to appear, which on a busy machine takes longer.
 wait_for_file() {
-    local tries=100
+    local tries=600
     while [ ! -e "$1" ] && [ $tries -gt 0 ]; do
         sleep 0.1
         tries=$((tries - 1))
@@ -160,8 +189,8 @@ native_host_name() {
     uname -n
 }
 
-# Starts a fresh Wine prefix in the test's folder. Without a screen Notepad still starts, and
-# ends soon after.
+# Names a fresh Wine prefix in the test's folder, which start_wine makes. Without a screen Notepad
+# still starts, and ends soon after.
 use_fresh_wine_prefix() {
     command -v wine >/dev/null || skip "wine is not installed"
     export WINEPREFIX="$E2E_WORK/wine-prefix" WINEDEBUG=-all
@@ -186,10 +215,10 @@ wine_processes_with_args() {
     return 0
 }
 
-# wait_for_wine_notepad: waits up to ten seconds for a process of this prefix started as Notepad on
+# wait_for_wine_notepad: waits up to a minute for a process of this prefix started as Notepad on
 # the report, and leaves its process id in NOTEPAD_PID; false, showing what runs, when none came.
 wait_for_wine_notepad() {
-    local tries=100
+    local tries=600
     NOTEPAD_PID=
     while [ -z "$NOTEPAD_PID" ] && [ $tries -gt 0 ]; do
         NOTEPAD_PID=$(wine_processes_with_args "notepad $WINE_REPORT_PATH" | head -n 1)

@@ -11,6 +11,7 @@ unset DISPLAY WAYLAND_DISPLAY
 add_veth_pair lan0 0a:1b:2c:3d:4e:5f lan1 00:e0:fc:12:ab:34
 add_veth_pair wan0 00:1a:2b:3c:4d:5e wan1 02:00:00:00:00:01
 link_up lan0 lan1 wan0  # loopback and wan1 stay down
+start_wine
 
 status=0
 wine "$tool" >"$E2E_WORK/stdout" 2>"$E2E_WORK/stderr" || status=$?

@@ -2,10 +2,11 @@
 # Under Wine with a screen: the run ends with status 0 while Wine's own Notepad stays up on the
 # report, started with the command line "notepad <the report's Windows path>".
 source "$(dirname "$0")/lib.sh"
-under_xvfb "$0" "$@"
 tool=$1
 make_work_folder
+start_screen
 use_fresh_wine_prefix
+start_wine
 
 status=0
 wine "$tool" >"$E2E_WORK/stdout" 2>"$E2E_WORK/stderr" || status=$?

@@ -6,6 +6,7 @@ tool=$1
 make_work_folder
 use_fresh_wine_prefix
 unset DISPLAY WAYLAND_DISPLAY  # Notepad is started all the same, and ends for want of a screen
+start_wine
 report="$WINE_TEMP/$REPORT_NAME"
 
 # The adapter lines Wine's view of this machine gives: one per distinct hardware address, ascending,

@@ -17,8 +17,7 @@ unset DISPLAY WAYLAND_DISPLAY
 set_host_name 'pc%s%n%%d%x%'
 add_adapters 1 2
 adapter_pairs 1 2
-wineboot --init >/dev/null 2>&1
-wineserver -w
+start_wine
 # The system's Notepad records each start; Wine loads its own built-in Notepad unless told to load
 # the program file.
 system_folder=$WINEPREFIX/drive_c/windows/system32
@@ -56,7 +55,6 @@ console_line() {
 # viewer_started WHAT REPORT: the last run started the system's Notepad on the Windows path REPORT.
 viewer_started() {
     wait_for_file "$viewer_record" || fail "$1: Notepad was not started"
-    sleep 0.2
     printf 'notepad %s\r\n' "$2" >"$E2E_WORK/expected-command-line"
     same_bytes "$E2E_WORK/expected-command-line" "$viewer_record" "$1: Notepad's command line"
 }
@@ -131,10 +129,10 @@ refused "a report another program holds open" "Cannot write the report $blanks\\
 same_text 'earlier\n' "$report" "the report another program held open"
 
 # --- Adapters: none; exactly as many as the list holds (315, a bridge being one adapter alone);
-# one more; several hundred. Wine reads the interfaces when its server starts: it is stopped after
-# each change, when it still runs.
+# one more; several hundred. Wine reads the interfaces when its server starts: it is started afresh
+# after each change.
 ip link delete h1
-wineserver -k 2>/dev/null || true
+restart_wine
 run_tool
 expect_run "no adapters" 108 ''
 check_report "$report" "$(wine_host_name)"
@@ -143,7 +141,7 @@ viewer_started "no adapters" "$blanks\\$REPORT_NAME"
 add_adapters 1 314
 ip link add odd0 address "$(adapter_address 315)" type bridge
 adapter_pairs 1 314
-wineserver -k 2>/dev/null || true
+restart_wine
 run_tool
 expect_run "315 adapters" 0 ''
 check_report "$report" "$(wine_host_name)" "${ADAPTER_PAIRS[@]}" "$(adapter_key 315)" odd0
@@ -190,13 +188,13 @@ check_report "$report" "$(wine_host_name)" "${ADAPTER_PAIRS[@]}" "$(adapter_key 
 viewer_started "two runs at once: the first run" "$blanks\\$REPORT_NAME"
 
 ip link add odd1 address "$(adapter_address 316)" type bridge
-wineserver -k 2>/dev/null || true
+restart_wine
 run_tool
 expect_run "316 adapters" 109 ''
 check_report "$report" "$(wine_host_name)"
 
 add_adapters 317 284
-wineserver -k 2>/dev/null || true
+restart_wine
 run_tool
 expect_run "600 adapters" 109 ''
 check_report "$report" "$(wine_host_name)"

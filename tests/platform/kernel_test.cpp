@@ -1,4 +1,5 @@
-// The kernel stand-ins: temporary folder, computer name, system folder and process creation.
+// The kernel stand-ins: temporary folder, computer name, system and Windows folders, file attributes,
+// environment variables, full paths and process creation.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -133,10 +135,141 @@ TEST(ComputerName, AsksForTheSizeNeededWhenTheBufferIsTooSmall) {
     }
 }
 
-TEST(SystemDirectory, IsNotFound) {
-    char buffer[MAX_PATH];
-    EXPECT_EQ(GetSystemDirectoryA(buffer, sizeof buffer), 0u);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+TEST(WindowsFolders, AreNotFound) {
+    for (auto folder_call : {GetSystemDirectoryA, GetWindowsDirectoryA}) {
+        char buffer[MAX_PATH];
+        EXPECT_EQ(folder_call(buffer, sizeof buffer), 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    }
+}
+
+// A folder of the test's own, removed afterwards.
+class OwnFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kernel-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr) << std::strerror(errno);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+};
+
+using FileAttributes = OwnFolder;
+
+TEST_F(FileAttributes, TellFoldersFromOtherFiles) {
+    std::ofstream(folder / "file") << "x";
+    std::filesystem::create_directory(folder / "folder");
+    std::filesystem::create_symlink(folder / "file", folder / "link-to-file");
+    std::filesystem::create_symlink(folder / "folder", folder / "link-to-folder");
+    std::filesystem::create_symlink(folder / "missing", folder / "dangling-link");
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+    struct attributes_case {
+        const char* name;
+        DWORD attributes;
+        DWORD error;  // when INVALID_FILE_ATTRIBUTES
+    };
+    const attributes_case cases[] = {
+        {"file", FILE_ATTRIBUTE_NORMAL, 0},
+        {"folder", FILE_ATTRIBUTE_DIRECTORY, 0},
+        {"link-to-file", FILE_ATTRIBUTE_NORMAL, 0},
+        {"link-to-folder", FILE_ATTRIBUTE_DIRECTORY, 0},
+        {"fifo", FILE_ATTRIBUTE_NORMAL, 0},
+        {"missing", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+        {"dangling-link", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+        {"file/below", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+    };
+    for (const attributes_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetFileAttributesA((folder / c.name).c_str()), c.attributes);
+        if (c.attributes == INVALID_FILE_ATTRIBUTES) {
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+}
+
+TEST(EnvironmentVariable, GivesTheValueOrTheSizeNeeded) {
+    saved_variable saved{"KORVASTELIN_TEST_VARIABLE"};
+    setenv("KORVASTELIN_TEST_VARIABLE", "/usr/bin:/bin", 1);  // 13 characters
+    EXPECT_EQ(GetEnvironmentVariableA("KORVASTELIN_TEST_VARIABLE", nullptr, 0), 14u);
+    char buffer[32];
+    std::memset(buffer, GUARD, sizeof buffer);
+    EXPECT_EQ(GetEnvironmentVariableA("KORVASTELIN_TEST_VARIABLE", buffer, 13), 14u);
+    EXPECT_EQ(buffer[0], GUARD) << "written into a buffer too small";
+    EXPECT_EQ(GetEnvironmentVariableA("KORVASTELIN_TEST_VARIABLE", buffer, 14), 13u);
+    EXPECT_STREQ(buffer, "/usr/bin:/bin");
+    EXPECT_EQ(buffer[14], GUARD);
+
+    setenv("KORVASTELIN_TEST_VARIABLE", "", 1);
+    EXPECT_EQ(GetEnvironmentVariableA("KORVASTELIN_TEST_VARIABLE", buffer, sizeof buffer), 0u);
+    EXPECT_STREQ(buffer, "");
+
+    unsetenv("KORVASTELIN_TEST_VARIABLE");
+    EXPECT_EQ(GetEnvironmentVariableA("KORVASTELIN_TEST_VARIABLE", buffer, sizeof buffer), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ENVVAR_NOT_FOUND));
+}
+
+class FullPathName : public OwnFolder {
+  protected:
+    void SetUp() override {
+        OwnFolder::SetUp();
+        previous_folder = std::filesystem::current_path();
+        std::filesystem::create_directories(folder / "work");
+        std::filesystem::current_path(folder / "work");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_folder);
+        OwnFolder::TearDown();
+    }
+
+    std::filesystem::path previous_folder;
+};
+
+TEST_F(FullPathName, TakesRelativePathsFromTheCurrentFolder) {
+    const std::string work = (folder / "work").string();
+    const std::string above = folder.string();
+    struct path_case {
+        std::string path;
+        std::string full;
+    };
+    const path_case cases[] = {
+        {"/usr/bin", "/usr/bin"},
+        {"/usr/bin/", "/usr/bin/"},
+        {"/", "/"},
+        {"//usr///bin", "/usr/bin"},
+        {"/usr/./bin/.", "/usr/bin"},
+        {"/usr/lib/../bin", "/usr/bin"},
+        {"/..", "/"},
+        {".", work},
+        {"./", work + "/"},
+        {"bin", work + "/bin"},
+        {"bin/notepad", work + "/bin/notepad"},
+        {"../bin", above + "/bin"},
+        {"C:", work + "/C:"},
+        {"\\bin", work + "/\\bin"},
+    };
+    for (const path_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        char buffer[MAX_PATH];
+        char* file_part = reinterpret_cast<char*>(&file_part);
+        ASSERT_EQ(GetFullPathNameA(c.path.c_str(), sizeof buffer, buffer, &file_part), c.full.size());
+        EXPECT_EQ(std::string(buffer), c.full);
+        const std::size_t last = c.full.rfind('/') + 1;
+        EXPECT_EQ(file_part, last == c.full.size() ? nullptr : buffer + last);
+    }
+}
+
+TEST_F(FullPathName, AsksForTheSizeNeededOrFailsOnAnEmptyPath) {
+    char buffer[16];
+    std::memset(buffer, GUARD, sizeof buffer);
+    EXPECT_EQ(GetFullPathNameA("/usr/local/bin", 14, buffer, nullptr), 15u);
+    EXPECT_EQ(buffer[0], GUARD) << "written into a buffer too small";
+    EXPECT_EQ(GetFullPathNameA("/usr/local/bin", 15, buffer, nullptr), 14u);
+    EXPECT_STREQ(buffer, "/usr/local/bin");
+
+    EXPECT_EQ(GetFullPathNameA("", sizeof buffer, buffer, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -105,6 +105,48 @@ UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
     return fake::copy_if_fits(*state.system_folder, buffer, size);
 }
 
+UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
+    fake::call_order.push_back("GetWindowsDirectoryA");
+    if (!state.windows_folder) {
+        state.last_error = ERROR_PATH_NOT_FOUND;
+        return 0;
+    }
+    return fake::copy_if_fits(*state.windows_folder, buffer, size);
+}
+
+DWORD GetFileAttributesA(LPCSTR path) {
+    fake::call_order.push_back("GetFileAttributesA");
+    state.attribute_queries.push_back(path);
+    auto file = state.files.find(path);
+    if (file == state.files.end()) {
+        state.last_error = ERROR_FILE_NOT_FOUND;
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return file->second;
+}
+
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size) {
+    fake::call_order.push_back("GetEnvironmentVariableA");
+    if (std::string(name) != "PATH") ADD_FAILURE() << "GetEnvironmentVariableA asked for " << name;
+    if (std::string(name) != "PATH" || !state.path_variable) {
+        state.last_error = ERROR_ENVVAR_NOT_FOUND;
+        return 0;
+    }
+    if (buffer == nullptr && size != 0) ADD_FAILURE() << "GetEnvironmentVariableA given a null buffer of " << size;
+    return fake::copy_if_fits(*state.path_variable, buffer, size);
+}
+
+DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* file_part) {
+    fake::call_order.push_back("GetFullPathNameA");
+    std::string full = path[0] == '/' ? path : state.current_folder + "/" + path;
+    if (file_part != nullptr) *file_part = nullptr;
+    if (path[0] == '\0') {
+        state.last_error = ERROR_INVALID_PARAMETER;
+        return 0;
+    }
+    return fake::copy_if_fits(full, buffer, size);
+}
+
 BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line, void* process_attributes,
                     void* thread_attributes, BOOL inherit_handles, DWORD creation_flags, void* environment,
                     LPCSTR current_directory, STARTUPINFOA* startup_info,

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,23 @@ struct Win32 {
     DWORD computer_name_error = ERROR_NOT_SUPPORTED;
     std::vector<DWORD> computer_name_sizes;  // *size on entry to each call
 
-    // GetSystemDirectoryA gives system_folder, or fails with ERROR_PATH_NOT_FOUND when there is none.
+    // GetSystemDirectoryA gives system_folder, or fails with ERROR_PATH_NOT_FOUND when there is none;
+    // GetWindowsDirectoryA likewise windows_folder.
     std::optional<std::string> system_folder;
+    std::optional<std::string> windows_folder;
+
+    // GetFileAttributesA answers from files (path to attributes), else INVALID_FILE_ATTRIBUTES with
+    // ERROR_FILE_NOT_FOUND; attribute_queries records each path asked about.
+    std::map<std::string, DWORD> files;
+    std::vector<std::string> attribute_queries;
+
+    // GetEnvironmentVariableA gives path_variable for "PATH" like Windows, or fails with
+    // ERROR_ENVVAR_NOT_FOUND when there is none; another name fails the test.
+    std::optional<std::string> path_variable;
+
+    // GetFullPathNameA: a path starting with '/' is its own full path; any other is taken from
+    // current_folder. Nothing is resolved.
+    std::string current_folder = "/fake/cwd";
 
     // CreateProcessA succeeds, handing out process_handle and thread_handle, or fails with
     // create_process_error. At the call it reads watched_file, when set.

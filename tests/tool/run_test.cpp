@@ -308,10 +308,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, ToolReportPath, testing::ValuesIn(PATH_CASES),
 struct ViewerCase {
     const char* name;
     std::function<void(Script&)> change;        // the run before the viewer starts
-    std::optional<std::string> system_folder;   // what GetSystemDirectoryA gives
     bool starts;
     DWORD error;                                // GetLastError after a failed start
-    std::optional<std::string> application;     // the program CreateProcessA is told to start
     int exit_status;
     std::string console;
 };
@@ -319,28 +317,21 @@ struct ViewerCase {
 // Names the case in test output instead of dumping its bytes.
 void PrintTo(const ViewerCase& c, std::ostream* out) { *out << c.name; }
 
-const std::optional<std::string> SYSTEM = "/fake/system32";
-const std::optional<std::string> SYSTEM_NOTEPAD = "/fake/system32/notepad.exe";
 void complete_run(Script&) {}
 void attach_fails(Script& s) { s.attach = VORN_ERROR_OUT_OF_MEMORY; }
 void setup_fails(Script& s) { s.blend_setup = VORN_ERROR_NO_IDENTITY; }
 void list_fails(Script& s) { s.list_status = VORN_ERROR_ADAPTERS_UNREADABLE; }
 
 const ViewerCase VIEWER_CASES[] = {
-    {"starts_from_the_system_folder", complete_run, SYSTEM, true, 0, SYSTEM_NOTEPAD, 0, ""},
-    {"starts_by_name_without_a_system_folder", complete_run, std::nullopt, true, 0, std::nullopt, 0, ""},
-    {"starts_after_attach_failed", attach_fails, SYSTEM, true, 0, SYSTEM_NOTEPAD, 102, ""},
-    {"starts_after_blend_setup_failed", setup_fails, SYSTEM, true, 0, SYSTEM_NOTEPAD, 105, ""},
-    {"starts_after_list_query_failed", list_fails, SYSTEM, true, 0, SYSTEM_NOTEPAD, 107, ""},
-    {"fails_after_a_complete_run", complete_run, SYSTEM, false, ERROR_FILE_NOT_FOUND, SYSTEM_NOTEPAD, -1,
-     "CreateProcess failed (2).\n"},
-    {"fails_after_attach_failed", attach_fails, SYSTEM, false, ERROR_FILE_NOT_FOUND, SYSTEM_NOTEPAD, -1,
-     "CreateProcess failed (2).\n"},
-    {"fails_after_blend_setup_failed", setup_fails, std::nullopt, false, ERROR_ACCESS_DENIED, std::nullopt, -1,
-     "CreateProcess failed (5).\n"},
-    {"fails_after_list_query_failed", list_fails, SYSTEM, false, ERROR_ACCESS_DENIED, SYSTEM_NOTEPAD, -1,
-     "CreateProcess failed (5).\n"},
-    {"fails_with_a_code_above_the_signed_range", complete_run, SYSTEM, false, 0x80004005u, SYSTEM_NOTEPAD, -1,
+    {"starts_after_a_complete_run", complete_run, true, 0, 0, ""},
+    {"starts_after_attach_failed", attach_fails, true, 0, 102, ""},
+    {"starts_after_blend_setup_failed", setup_fails, true, 0, 105, ""},
+    {"starts_after_list_query_failed", list_fails, true, 0, 107, ""},
+    {"fails_after_a_complete_run", complete_run, false, ERROR_FILE_NOT_FOUND, -1, "CreateProcess failed (2).\n"},
+    {"fails_after_attach_failed", attach_fails, false, ERROR_FILE_NOT_FOUND, -1, "CreateProcess failed (2).\n"},
+    {"fails_after_blend_setup_failed", setup_fails, false, ERROR_ACCESS_DENIED, -1, "CreateProcess failed (5).\n"},
+    {"fails_after_list_query_failed", list_fails, false, ERROR_ACCESS_DENIED, -1, "CreateProcess failed (5).\n"},
+    {"fails_with_a_code_above_the_signed_range", complete_run, false, 0x80004005u, -1,
      "CreateProcess failed (-2147467259).\n"},
 };
 
@@ -351,7 +342,6 @@ TEST_P(ToolViewer, StartsNotepadOnTheClosedReport) {
     Script script;
     viewer.change(script);
     apply(script);
-    fake::win32().system_folder = viewer.system_folder;
     fake::win32().create_process_succeeds = viewer.starts;
     fake::win32().create_process_error = viewer.error;
 
@@ -361,7 +351,7 @@ TEST_P(ToolViewer, StartsNotepadOnTheClosedReport) {
     EXPECT_EQ(result.console, viewer.console);
     expect_viewer_launched_on(report_path());
     ASSERT_EQ(fake::win32().create_process_calls.size(), 1u);
-    EXPECT_EQ(fake::win32().create_process_calls[0].application, viewer.application);
+    EXPECT_EQ(fake::win32().create_process_calls[0].application, std::optional<std::string>(SYSTEM_NOTEPAD));
 
     std::vector<std::string> last_calls(fake::call_order.begin() + position_of("CreateProcessA"),
                                         fake::call_order.end());
@@ -439,7 +429,6 @@ class ToolReportClose : public ToolTest, public testing::WithParamInterface<Clos
 TEST_P(ToolReportClose, ShowsTheViewerOnlyAReportOfItsOwnOrAnEarlierOne) {
     const CloseCase& close = GetParam();
     apply(Script());
-    fake::win32().system_folder = SYSTEM;
     fake::win32().create_process_succeeds = close.viewer_starts;
     fake::win32().create_process_error = ERROR_FILE_NOT_FOUND;
     if (close.earlier_report) write_file(report_path(), *close.earlier_report);
@@ -479,5 +468,97 @@ TEST_P(ToolReportClose, ShowsTheViewerOnlyAReportOfItsOwnOrAnEarlierOne) {
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ToolReportClose, testing::ValuesIn(CLOSE_CASES),
                          [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// --- Where Notepad is looked for ---
+
+struct SearchCase {
+    const char* name;
+    std::optional<std::string> system_folder;  // what GetSystemDirectoryA gives
+    std::optional<std::string> windows_folder;  // what GetWindowsDirectoryA gives
+    std::optional<std::string> path;            // PATH's value
+    std::map<std::string, DWORD> files;         // besides a notepad in the current folder and below it
+    std::optional<std::string> viewer;          // the program started; none: no Notepad found
+    std::vector<std::string> looked_at;         // the paths GetFileAttributesA was asked about, in order
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SearchCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string WINDOWS_FOLDER = "/fake/windows";
+const std::string WINDOWS_NOTEPAD = "/fake/windows/notepad";
+const std::string TOOLS_NOTEPAD = "/fake/tools/notepad";
+const DWORD FILE = FILE_ATTRIBUTE_NORMAL;
+const DWORD FOLDER = FILE_ATTRIBUTE_DIRECTORY;
+
+// A PATH longer than any fixed buffer the tool could have, the tools folder last.
+std::string long_path() {
+    std::string path;
+    for (int i = 0; i < 40; ++i) path += "/fake/" + std::string(100, 'a' + i % 26) + std::to_string(i) + ":";
+    return path + "/fake/tools";
+}
+std::vector<std::string> long_path_looked_at() {
+    std::vector<std::string> looked_at = {SYSTEM_NOTEPAD, WINDOWS_NOTEPAD};
+    for (int i = 0; i < 40; ++i) looked_at.push_back("/fake/" + std::string(100, 'a' + i % 26) + std::to_string(i) + "/notepad");
+    looked_at.push_back(TOOLS_NOTEPAD);
+    return looked_at;
+}
+
+const SearchCase SEARCH_CASES[] = {
+    {"system_folder_first", SYSTEM_FOLDER, WINDOWS_FOLDER, "/fake/tools",
+     {{SYSTEM_NOTEPAD, FILE}, {WINDOWS_NOTEPAD, FILE}, {TOOLS_NOTEPAD, FILE}}, SYSTEM_NOTEPAD, {SYSTEM_NOTEPAD}},
+    {"windows_folder_when_the_system_folder_has_none", SYSTEM_FOLDER, WINDOWS_FOLDER, "/fake/tools",
+     {{WINDOWS_NOTEPAD, FILE}, {TOOLS_NOTEPAD, FILE}}, WINDOWS_NOTEPAD, {SYSTEM_NOTEPAD, WINDOWS_NOTEPAD}},
+    {"a_folder_named_notepad_is_passed_over", SYSTEM_FOLDER, WINDOWS_FOLDER, "/fake/tools",
+     {{SYSTEM_NOTEPAD, FOLDER}, {WINDOWS_NOTEPAD, FILE}}, WINDOWS_NOTEPAD, {SYSTEM_NOTEPAD, WINDOWS_NOTEPAD}},
+    {"first_path_folder_holding_one", SYSTEM_FOLDER, WINDOWS_FOLDER, "/fake/empty:/fake/tools:/fake/later",
+     {{TOOLS_NOTEPAD, FILE}, {"/fake/later/notepad", FILE}}, TOOLS_NOTEPAD,
+     {SYSTEM_NOTEPAD, WINDOWS_NOTEPAD, "/fake/empty/notepad", TOOLS_NOTEPAD}},
+    {"path_when_neither_folder_is_known", std::nullopt, std::nullopt, "/fake/tools/", {{TOOLS_NOTEPAD, FILE}},
+     TOOLS_NOTEPAD, {TOOLS_NOTEPAD}},
+    {"empty_and_relative_path_entries_passed_over", SYSTEM_FOLDER, WINDOWS_FOLDER, ":.:bin:./bin::../cwd:/fake/tools:",
+     {{TOOLS_NOTEPAD, FILE}}, TOOLS_NOTEPAD, {SYSTEM_NOTEPAD, WINDOWS_NOTEPAD, TOOLS_NOTEPAD}},
+    {"path_longer_than_a_buffer", SYSTEM_FOLDER, WINDOWS_FOLDER, long_path(), {{TOOLS_NOTEPAD, FILE}},
+     TOOLS_NOTEPAD, long_path_looked_at()},
+    {"path_folder_too_long_for_the_program_path", SYSTEM_FOLDER, WINDOWS_FOLDER,
+     "/fake/" + std::string(246, 'l') + ":/fake/tools", {{"/fake/" + std::string(246, 'l') + "/notepad", FILE},
+     {TOOLS_NOTEPAD, FILE}}, TOOLS_NOTEPAD, {SYSTEM_NOTEPAD, WINDOWS_NOTEPAD, TOOLS_NOTEPAD}},
+    {"none_anywhere", SYSTEM_FOLDER, WINDOWS_FOLDER, ".:bin:/fake/empty", {}, std::nullopt,
+     {SYSTEM_NOTEPAD, WINDOWS_NOTEPAD, "/fake/empty/notepad"}},
+    {"none_without_path", std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt, {}},
+};
+
+class ToolViewerSearch : public ToolTest, public testing::WithParamInterface<SearchCase> {};
+
+TEST_P(ToolViewerSearch, NamesNotepadByItsFullPath) {
+    const SearchCase& search = GetParam();
+    apply(Script());
+    fake::Win32& win32 = fake::win32();
+    win32.system_folder = search.system_folder;
+    win32.windows_folder = search.windows_folder;
+    win32.path_variable = search.path;
+    win32.files = search.files;
+    // What Windows would find by name alone: a notepad in the current folder, and in a folder below it.
+    win32.files["/fake/cwd/notepad"] = FILE;
+    win32.files["/fake/cwd/bin/notepad"] = FILE;
+
+    RunResult result = run_tool();
+
+    EXPECT_EQ(win32.attribute_queries, search.looked_at);
+    EXPECT_EQ(read_file(report_path()), COMPLETE_REPORT);
+    if (search.viewer) {
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.console, "");
+        expect_viewer_launched_on(report_path());
+        ASSERT_EQ(win32.create_process_calls.size(), 1u);
+        EXPECT_EQ(win32.create_process_calls[0].application, search.viewer);
+    } else {
+        EXPECT_EQ(result.exit_status, -1);
+        EXPECT_EQ(result.console, "CreateProcess failed (2).\n");
+        EXPECT_TRUE(win32.create_process_calls.empty()) << "a viewer was started by name alone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ToolViewerSearch, testing::ValuesIn(SEARCH_CASES),
+                         [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

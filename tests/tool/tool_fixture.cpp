@@ -20,6 +20,9 @@ void ToolTest::SetUp() {
     folder = pattern;
     fake::win32().temp_path = folder + "/";
     fake::win32().watched_file = report_path();
+    // Notepad where Windows keeps it, unless a test moves it.
+    fake::win32().system_folder = SYSTEM_FOLDER;
+    fake::win32().files[SYSTEM_NOTEPAD] = FILE_ATTRIBUTE_NORMAL;
 }
 
 void ToolTest::TearDown() {

@@ -1,5 +1,5 @@
-// The fixture every test of the tool starts from: fakes reset, adapter_descriptions empty, and a
-// temporary folder of the test's own that GetTempPathA gives.
+// The fixture every test of the tool starts from: fakes reset, adapter_descriptions empty, a
+// temporary folder of the test's own that GetTempPathA gives, and Notepad in the system folder.
 #pragma once
 
 #include "fake_calls.h"
@@ -12,6 +12,11 @@
 
 #include <map>
 #include <string>
+
+// The system folder the fakes give every test, and the Notepad in it: the native build looks for a
+// program named "notepad", without an extension.
+const std::string SYSTEM_FOLDER = "/fake/system32";
+const std::string SYSTEM_NOTEPAD = "/fake/system32/notepad";
 
 // The tool's main, renamed in the build of the tool for the tests.
 int korvastelin_main();
