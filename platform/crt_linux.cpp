@@ -1,6 +1,7 @@
 // C-runtime stand-ins: the Windows runtime's text-mode files and bounded string functions.
 #include "standin.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -33,17 +34,44 @@ bool write_all(int descriptor, const char* bytes, std::size_t length) {
     return true;
 }
 
+// Bytes on their way to a file, gathered so that a report reaches it in one write or few.
+struct WriteBuffer {
+    int descriptor;
+    std::size_t used;
+    char bytes[4096];
+};
+
+// Adds the bytes, writing out what the buffer holds whenever it is full; false, errno set, on an error.
+bool put_bytes(WriteBuffer& buffer, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        if (buffer.used == sizeof buffer.bytes) {
+            if (!write_all(buffer.descriptor, buffer.bytes, buffer.used)) return false;
+            buffer.used = 0;
+        }
+        std::size_t piece = std::min(length, sizeof buffer.bytes - buffer.used);
+        std::memcpy(buffer.bytes + buffer.used, bytes, piece);
+        buffer.used += piece;
+        bytes += piece;
+        length -= piece;
+    }
+    return true;
+}
+
 // Writes the bytes, in text mode each '\n' as "\r\n"; false, errno set, on an error.
 bool write_bytes(const ReportFile& report, const char* bytes, std::size_t length) {
     if (!report.text_mode) return write_all(report.descriptor, bytes, length);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (bytes[i] != '\n') continue;
-        if (!write_all(report.descriptor, bytes + start, i - start) || !write_all(report.descriptor, "\r\n", 2))
-            return false;
-        start = i + 1;
+    WriteBuffer buffer;
+    buffer.descriptor = report.descriptor;
+    buffer.used = 0;
+    for (;;) {
+        const char* line_end = static_cast<const char*>(std::memchr(bytes, '\n', length));
+        if (line_end == nullptr) break;
+        std::size_t line = static_cast<std::size_t>(line_end - bytes);
+        if (!put_bytes(buffer, bytes, line) || !put_bytes(buffer, "\r\n", 2)) return false;
+        bytes += line + 1;
+        length -= line + 1;
     }
-    return write_all(report.descriptor, bytes + start, length - start);
+    return put_bytes(buffer, bytes, length) && write_all(buffer.descriptor, buffer.bytes, buffer.used);
 }
 
 // The stream's write. Once a write has failed the file can no longer be whole: every later one

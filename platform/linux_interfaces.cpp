@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <net/if.h>
 #include <net/if_arp.h>
@@ -51,6 +52,14 @@ void take_link_attribute(unsigned short type, const unsigned char* payload, std:
     }
 }
 
+// The attributes take_link_attribute uses, as bits by type: a link's message carries some forty,
+// and the others are only stepped over.
+const std::uint64_t USED_ATTRIBUTES =
+    std::uint64_t(1) << IFLA_IFNAME | std::uint64_t(1) << IFLA_ADDRESS | std::uint64_t(1) << IFLA_PERM_ADDRESS;
+static_assert(IFLA_IFNAME < 64 && IFLA_ADDRESS < 64 && IFLA_PERM_ADDRESS < 64, "the used types fit the bits");
+
+bool is_used_attribute(unsigned short type) { return type < 64 && ((USED_ATTRIBUTES >> type) & 1) != 0; }
+
 // The longest hardware address the kernel holds (its MAX_ADDR_LEN; glibc's <net/if_arp.h> gives
 // that name another value).
 const std::uint32_t LONGEST_ADDRESS = 32;
@@ -65,13 +74,15 @@ bool parse_link_message(const unsigned char* body, std::size_t size, linux_inter
     link.flags = header.ifi_flags;
     link.loopback = (header.ifi_flags & IFF_LOOPBACK) != 0 || header.ifi_type == ARPHRD_LOOPBACK;
     std::size_t at = aligned(sizeof(ifinfomsg));
+    // The last attribute's padding may be missing, so at may step past size by up to 3 bytes.
     while (at < size) {
         if (size - at < sizeof(rtattr)) return false;
         const rtattr attribute = read_at<rtattr>(body + at);
         if (attribute.rta_len < sizeof(rtattr) || attribute.rta_len > size - at) return false;
-        take_link_attribute(attribute.rta_type & NLA_TYPE_MASK, body + at + sizeof(rtattr),
-                            attribute.rta_len - sizeof(rtattr), link);
-        at += aligned(attribute.rta_len);  // the last attribute's padding may be missing
+        const unsigned short type = attribute.rta_type & NLA_TYPE_MASK;
+        if (is_used_attribute(type))
+            take_link_attribute(type, body + at + sizeof(rtattr), attribute.rta_len - sizeof(rtattr), link);
+        at += aligned(attribute.rta_len);
     }
     return true;
 }
@@ -208,12 +219,13 @@ link_dump_step parse_link_dump(const unsigned char* data, std::size_t size, std:
         case NLMSG_OVERRUN:
             error = ENOBUFS;
             return LINK_DUMP_FAILED;
-        case RTM_NEWLINK: {
-            linux_interface link = {};
-            if (!parse_link_message(body, body_size, link)) return LINK_DUMP_FAILED;
-            links.push_back(link);
+        case RTM_NEWLINK:  // parsed in its place: a link refused is taken out again
+            links.emplace_back();
+            if (!parse_link_message(body, body_size, links.back())) {
+                links.pop_back();
+                return LINK_DUMP_FAILED;
+            }
             break;
-        }
         default:  // NLMSG_NOOP, or a type the link dump does not use
             break;
         }
@@ -258,14 +270,22 @@ bool read_permanent_address_by_ethtool(int socket_descriptor, const std::string&
 }
 
 bool read_linux_interfaces(std::vector<linux_interface>& interfaces) {
-    utsname system;
-    const bool ask_ethtool = uname(&system) != 0 || !kernel_reports_permanent_address(system.release);
+    // The kernel's release does not change while the process runs: asked once.
+    static const bool ask_ethtool = [] {
+        utsname system;
+        return uname(&system) != 0 || !kernel_reports_permanent_address(system.release);
+    }();
     int error = 0;
     for (int attempt = 0; attempt < DUMP_ATTEMPTS; ++attempt) {
         std::vector<linux_interface> links;
         error = dump_link_table(ask_ethtool, links);
         if (error == 0) {
-            interfaces.insert(interfaces.end(), links.begin(), links.end());
+            if (interfaces.empty()) {
+                interfaces.swap(links);
+            } else {
+                interfaces.insert(interfaces.end(), std::make_move_iterator(links.begin()),
+                                  std::make_move_iterator(links.end()));
+            }
             return true;
         }
         if (error != EAGAIN) break;

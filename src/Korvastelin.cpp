@@ -252,7 +252,8 @@ std::string format_mac_lines(const std::string& adapter_list) {
     std::string lines;
     for (const std::string& entry : adapter_list_entries(adapter_list)) {
         // An address no adapter has is added with an empty description, and shows none.
-        lines += "MAC=" + entry + ADAPTER_LINE_GAP + adapter_descriptions[entry] + "\r\n";
+        const std::string& description = adapter_descriptions[entry];
+        lines.append("MAC=").append(entry).append(ADAPTER_LINE_GAP).append(description).append("\r\n");
     }
     return lines;
 }

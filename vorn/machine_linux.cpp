@@ -35,14 +35,15 @@ machine_source read_identity_file(const char* path, std::string& line) {
     return MACHINE_SOURCE_PRESENT;
 }
 
-machine_adapter adapter_of(const linux_interface& interface) {
+// Takes the interface's addresses over: the interface is not used again.
+machine_adapter adapter_of(linux_interface& interface) {
     machine_adapter adapter;
-    adapter.address = interface.address;
+    adapter.address.swap(interface.address);
     adapter.loopback = interface.loopback;
     // Only a driver of a device registers a permanent address: veth, bridge, tun, ifb and the
     // like have none, whatever their name, index or current address.
     adapter.physical = !interface.permanent_address.empty();
-    adapter.permanent_address = interface.permanent_address;
+    adapter.permanent_address.swap(interface.permanent_address);
     return adapter;
 }
 
@@ -63,6 +64,7 @@ machine_source machine_installation_identity(std::string& identity) {
 bool machine_adapters(std::vector<machine_adapter>& adapters) {
     std::vector<linux_interface> interfaces;
     if (!read_linux_interfaces(interfaces)) return false;
-    for (const linux_interface& interface : interfaces) adapters.push_back(adapter_of(interface));
+    adapters.reserve(adapters.size() + interfaces.size());
+    for (linux_interface& interface : interfaces) adapters.push_back(adapter_of(interface));
     return true;
 }

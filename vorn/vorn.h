@@ -9,6 +9,10 @@
  *             vorn_query(service, VORN_QUERY_COMPOSITE, text) == VORN_OK) puts(text);
  *         vorn_release(service);
  *     }
+ *
+ * A session reads the machine once, at its first query: every query of the session answers from
+ * that reading, so its composite identifier and its adapter list agree. Attach again to read the
+ * machine anew.
  */
 #ifndef VORN_H
 #define VORN_H

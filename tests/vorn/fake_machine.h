@@ -13,6 +13,8 @@ struct fake_machine_state {
     std::string identity;            // what it reads when present, as the operating system stores it
     bool adapters_readable;          // false: machine_adapters fails
     std::vector<machine_adapter> adapters;
+    unsigned identity_reads;  // calls of machine_installation_identity since the reset
+    unsigned adapter_reads;   // calls of machine_adapters since the reset
 };
 
 // The state both seam functions read; tests change it directly.

@@ -120,6 +120,7 @@ class FakeMachineTest : public ::testing::Test {
 
 typedef FakeMachineTest Composite;
 typedef FakeMachineTest AdapterList;
+typedef FakeMachineTest Session;
 typedef FakeMachineTest ServiceArguments;
 
 TEST_F(Composite, KeepsItsDerivation) {
@@ -424,6 +425,58 @@ TEST_F(AdapterList, Takes315AddressesButNot316) {
 
     fake_machine().adapters = adapters;
     EXPECT_EQ(session_query(VORN_QUERY_ADAPTER_LIST).status, VORN_ERROR_ADAPTER_LIST_TOO_LONG);
+}
+
+TEST_F(Session, AnswersEveryQueryFromOneReadingOfTheMachine) {
+    set_identity(IDENTITY);
+    fake_machine().adapters = {physical(ADDRESS)};
+    const std::string first = composite();
+    set_identity(OTHER_IDENTITY);
+    fake_machine().adapters = {physical(OTHER_ADDRESS)};
+    const std::string second = composite();
+    ASSERT_NE(first, second);
+
+    for (int list_first = 0; list_first < 2; ++list_first) {
+        SCOPED_TRACE(list_first ? "list queried first" : "composite queried first");
+        fake_machine_reset();
+        set_identity(IDENTITY);
+        fake_machine().adapters = {physical(ADDRESS)};
+        vorn_handle service = nullptr;
+        ASSERT_EQ(vorn_attach(APPLICATION_ID, &service), VORN_OK);
+        ASSERT_EQ(vorn_blend_setup(service, VORN_BLEND_ALL), VORN_OK);
+        answer before = run_query(service, list_first ? VORN_QUERY_ADAPTER_LIST : VORN_QUERY_COMPOSITE);
+        // The machine changes during the session: its later answers still come from its one reading.
+        set_identity(OTHER_IDENTITY);
+        fake_machine().adapters = {physical(OTHER_ADDRESS)};
+        answer after = run_query(service, list_first ? VORN_QUERY_COMPOSITE : VORN_QUERY_ADAPTER_LIST);
+        answer again = run_query(service, VORN_QUERY_COMPOSITE);
+        vorn_release(service);
+        const answer& composite_answer = list_first ? after : before;
+        const answer& list_answer = list_first ? before : after;
+        EXPECT_EQ(composite_answer.status, VORN_OK);
+        EXPECT_EQ(composite_answer.text, first);
+        EXPECT_EQ(list_answer.status, VORN_OK);
+        EXPECT_EQ(list_answer.text, upper_hex(ADDRESS));
+        EXPECT_EQ(again.text, first);
+        EXPECT_EQ(fake_machine().identity_reads, 1u);
+        EXPECT_EQ(fake_machine().adapter_reads, 1u);
+        // The next session reads the machine as it is now.
+        EXPECT_EQ(composite(), second);
+    }
+}
+
+TEST_F(Session, AnAdapterTableItCouldNotReadFailsBothQueries) {
+    set_identity(IDENTITY);
+    fake_machine().adapters = {physical(ADDRESS)};
+    fake_machine().adapters_readable = false;
+    vorn_handle service = nullptr;
+    ASSERT_EQ(vorn_attach(APPLICATION_ID, &service), VORN_OK);
+    ASSERT_EQ(vorn_blend_setup(service, VORN_BLEND_ALL), VORN_OK);
+    EXPECT_EQ(run_query(service, VORN_QUERY_COMPOSITE).status, VORN_ERROR_IDENTITY_UNREADABLE);
+    fake_machine().adapters_readable = true;
+    EXPECT_EQ(run_query(service, VORN_QUERY_ADAPTER_LIST).status, VORN_ERROR_ADAPTERS_UNREADABLE);
+    vorn_release(service);
+    EXPECT_EQ(fake_machine().adapter_reads, 1u);
 }
 
 TEST_F(ServiceArguments, AttachWantsAnApplicationAndAHandleVariable) {
