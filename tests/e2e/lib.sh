@@ -4,6 +4,8 @@
 # 1 failed, 77 skipped (the machine cannot run the test).
 
 set -eu
+# A command that ends a script through set -e names itself, as the scripts' own checks do.
+trap 'printf "FAIL: %s line %s: %s\n" "$0" "$LINENO" "$BASH_COMMAND" >&2' ERR
 
 E2E_LIB_FOLDER=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
