@@ -96,22 +96,27 @@ BOOL GetComputerNameA(LPSTR buffer, DWORD* size) {
     return TRUE;
 }
 
-UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
-    fake::call_order.push_back("GetSystemDirectoryA");
-    if (!state.system_folder) {
+namespace {
+
+// GetSystemDirectoryA and GetWindowsDirectoryA: the folder the test set, or 0 and
+// ERROR_PATH_NOT_FOUND when it set none.
+UINT answer_folder(const char* call, const std::optional<std::string>& folder, LPSTR buffer, UINT size) {
+    fake::call_order.push_back(call);
+    if (!folder) {
         state.last_error = ERROR_PATH_NOT_FOUND;
         return 0;
     }
-    return fake::copy_if_fits(*state.system_folder, buffer, size);
+    return fake::copy_if_fits(*folder, buffer, size);
+}
+
+}  // namespace
+
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
+    return answer_folder("GetSystemDirectoryA", state.system_folder, buffer, size);
 }
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
-    fake::call_order.push_back("GetWindowsDirectoryA");
-    if (!state.windows_folder) {
-        state.last_error = ERROR_PATH_NOT_FOUND;
-        return 0;
-    }
-    return fake::copy_if_fits(*state.windows_folder, buffer, size);
+    return answer_folder("GetWindowsDirectoryA", state.windows_folder, buffer, size);
 }
 
 DWORD GetFileAttributesA(LPCSTR path) {
