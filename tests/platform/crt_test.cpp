@@ -2,6 +2,8 @@
 // and bounded formatting.
 #include "platform/platform.h"
 
+#include "test_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,9 +48,7 @@ FILE* open_report(const std::string& path, const char* mode = "w") { return _fso
 class TextFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "crt-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr) << std::strerror(errno);
-        folder = pattern;
+        ASSERT_NO_FATAL_FAILURE(make_test_folder("crt-test", folder));
         report = (folder / "report.txt").string();
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

@@ -2,6 +2,8 @@
 // environment variables, full paths and process creation.
 #include "platform/platform.h"
 
+#include "test_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -147,9 +149,7 @@ TEST(WindowsFolders, AreNotFound) {
 class OwnFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kernel-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr) << std::strerror(errno);
-        folder = pattern;
+        ASSERT_NO_FATAL_FAILURE(make_test_folder("kernel-test", folder));
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -287,9 +287,7 @@ void make_recorder(const std::filesystem::path& program, const std::filesystem::
 class ProcessStart : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "process-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr) << std::strerror(errno);
-        folder = pattern;
+        ASSERT_NO_FATAL_FAILURE(make_test_folder("process-test", folder));
         std::filesystem::create_directories(folder / "bin");
         std::filesystem::create_directories(folder / "work" / "relative");
         record = folder / "record";
